@@ -82,6 +82,9 @@ struct GlobalState {
   Extended ShiftX = 0, ShiftY = 0;
   int32_t ScreenCenterX = 0, ScreenCenterY = 0;
   SlotArray<int32_t> ScreenX{}, ScreenY{};
+  // False where the last projection of a slot gave no pixel (NaN, infinite or
+  // beyond the 32-bit range): such a point is not drawn.
+  SlotArray<bool> ScreenValid{};
   Extended AngleStep = 0.01L;
   Extended ScaleStep = 3;
   Extended ShiftStep = 5;
