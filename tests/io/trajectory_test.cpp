@@ -1,0 +1,189 @@
+#include "io/trajectory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Place(GlobalState& s, int j, Extended x, Extended y, Extended z, Extended ux, Extended uy,
+           Extended uz) {
+  s.TaonPresent[j] = 1;
+  s.TaonX[j] = x, s.TaonY[j] = y, s.TaonZ[j] = z;
+  s.TaonUX[j] = ux, s.TaonUY[j] = uy, s.TaonUZ[j] = uz;
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "orvanta-traj-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::size_t EntryCount() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
+  fs::path dir_;
+};
+
+TEST(TrajectoryNumber, EighteenSignificantDigitsWithAFullStop) {
+  EXPECT_EQ(FormatTrajectoryNumber(1.0L / 3), "3.33333333333333333e-01");
+  EXPECT_EQ(FormatTrajectoryNumber(-120), "-1.20000000000000000e+02");
+  EXPECT_EQ(FormatTrajectoryNumber(0), "0.00000000000000000e+00");
+  EXPECT_EQ(FormatTrajectoryNumber(std::numeric_limits<Extended>::infinity()), "inf");
+  EXPECT_EQ(FormatTrajectoryNumber(std::numeric_limits<Extended>::quiet_NaN()), "nan");
+  // Beyond the range of a double: the extended exponent is kept.
+  EXPECT_EQ(FormatTrajectoryNumber(1e-4000L), "1.00000000000000000e-4000");
+}
+
+TEST(TrajectoryFrame, CountCommentAndOneRowPerPresentSlotInSlotOrder) {
+  GlobalState s;
+  s.RunParameters.dt = 0.5L;
+  s.StepCount = 20;
+  Place(s, 100, 1, 2, 3, 4, 5, 6);
+  Place(s, 1, 1.0L / 3, -2.5L, 1e-30L, 0, -0.0L, 7e300L);
+  Place(s, 51, 0.1L, 0.2L, 0.3L, 0.4L, 0.5L, 0.6L);
+  s.TaonX[2] = 99;  // absent slots are left out whatever they hold
+
+  const auto lines = Lines(TrajectoryFrame(s));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "3");
+  EXPECT_EQ(lines[1],
+            "Properties=species:S:1:pos:R:3:velo:R:3 Time=1.00000000000000000e+01 Step=20 "
+            "pbc=\"F F F\"");
+  const Extended expected[3][6] = {{1.0L / 3, -2.5L, 1e-30L, 0, -0.0L, 7e300L},
+                                   {0.1L, 0.2L, 0.3L, 0.4L, 0.5L, 0.6L},
+                                   {1, 2, 3, 4, 5, 6}};
+  const char* groups[3] = {"G1", "G2", "G3"};
+  for (int row = 0; row < 3; ++row) {
+    const auto fields = Fields(lines[2 + row]);
+    ASSERT_EQ(fields.size(), 7u) << lines[2 + row];
+    EXPECT_EQ(fields[0], groups[row]);
+    for (int c = 0; c < 6; ++c) {
+      const Extended v = std::strtold(fields[1 + c].c_str(), nullptr);
+      EXPECT_LE(std::fabs(v - expected[row][c]), std::fabs(expected[row][c]) * 1e-17L)
+          << "row " << row << " column " << c << ": " << fields[1 + c];
+    }
+  }
+  EXPECT_EQ(Fields(lines[2])[5], "-0.00000000000000000e+00");
+}
+
+TEST(TrajectoryFrame, GroupsFollowTheSlotCount) {
+  GlobalState s;
+  s.TaonCount = 60;  // groups 1..10, 11..35, 36..60
+  Place(s, 10, 0, 0, 0, 0, 0, 0);
+  Place(s, 11, 0, 0, 0, 0, 0, 0);
+  Place(s, 36, 0, 0, 0, 0, 0, 0);
+  Place(s, 61, 0, 0, 0, 0, 0, 0);  // beyond the slot count: not part of the ensemble
+  const auto lines = Lines(TrajectoryFrame(s));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "3");
+  EXPECT_EQ(Fields(lines[2])[0], "G1");
+  EXPECT_EQ(Fields(lines[3])[0], "G2");
+  EXPECT_EQ(Fields(lines[4])[0], "G3");
+}
+
+TEST(TrajectoryFrame, EmptyEnsembleAndNonFiniteTimeLeaveNoFloatFlags) {
+  GlobalState s;
+  s.RunParameters.dt = std::numeric_limits<Extended>::infinity();
+  s.StepCount = 0;  // 0 x infinity is an invalid operation
+  ClearFloatFlags();
+  const auto lines = Lines(TrajectoryFrame(s));
+  FloatError::Kind kind;
+  EXPECT_FALSE(RaisedFloatError(kind));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "0");
+  EXPECT_NE(lines[1].find("nan Step=0 "), std::string::npos) << lines[1];  // 0 x inf is a NaN
+}
+
+using TrajectoryWriterTest = TempDir;
+
+TEST_F(TrajectoryWriterTest, FramesReplaceTheFileOnlyAtCommit) {
+  const fs::path file = dir_ / "run.xyz";
+  std::ofstream(file) << "old";
+  GlobalState s;
+  for (int j = 1; j <= 100; ++j) Place(s, j, j, -j, 0.5L * j, 1, 2, 3);
+  std::string expected;
+  {
+    TrajectoryWriter writer(file.string());
+    EXPECT_EQ(writer.LastStep(), -1);
+    for (int step = 0; step < 60; ++step) {  // far beyond one buffer's worth
+      s.StepCount = step;
+      s.TaonX[7] = step;
+      writer.WriteFrame(s);
+      expected += TrajectoryFrame(s);
+    }
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(writer.LastStep(), 59);
+    EXPECT_EQ(writer.FrameCount(), 60);
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadAll(file), expected);
+  EXPECT_EQ(EntryCount(), 1u);  // no temporary file left beside it
+}
+
+TEST_F(TrajectoryWriterTest, AWriterNotCommittedLeavesTheFileAndNoTrace) {
+  const fs::path file = dir_ / "run.xyz";
+  std::ofstream(file) << "old";
+  {
+    TrajectoryWriter writer(file.string());
+    GlobalState s;
+    writer.WriteFrame(s);
+    EXPECT_EQ(EntryCount(), 2u);
+  }
+  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(TrajectoryWriterTest, PlacesThatCannotHoldTheFileFailAtOnceNamingIt) {
+  const std::string missing = (dir_ / "no-such-dir" / "run.xyz").string();
+  try {
+    TrajectoryWriter writer(missing);
+    FAIL() << "a missing folder was accepted";
+  } catch (const InOutError& e) {
+    EXPECT_EQ(e.kind(), InOutError::Kind::FileNotFound);
+    EXPECT_EQ(e.path(), missing);
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  fs::create_directory(dir_ / "taken");
+  try {
+    TrajectoryWriter writer((dir_ / "taken").string());
+    FAIL() << "a folder was accepted as the file";
+  } catch (const InOutError& e) {
+    EXPECT_EQ(e.kind(), InOutError::Kind::AccessDenied);
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+}  // namespace
+}  // namespace orv
