@@ -6,6 +6,7 @@
 // memcpy, never through arithmetic, so every payload survives unchanged.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -47,6 +48,20 @@ void ClearFloatFlags();
 void CheckFloatFlags();
 // The error that the raised flags stand for, or false when none is raised.
 bool RaisedFloatError(FloatError::Kind& kind);
+
+// Restores the caller's floating-point exception flags when it goes out of
+// scope, for work that must never fail nor leave a flag for a later check
+// (painting, reading a number's text).
+class KeepFloatFlags {
+ public:
+  KeepFloatFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ~KeepFloatFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  KeepFloatFlags(const KeepFloatFlags&) = delete;
+  KeepFloatFlags& operator=(const KeepFloatFlags&) = delete;
+
+ private:
+  std::fexcept_t saved_;
+};
 
 // An input/output failure, with the message the user sees.
 class InOutError : public std::runtime_error {

@@ -1,6 +1,5 @@
 #include "core/numtext.h"
 
-#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,19 +18,6 @@ constexpr int SignificantDigits = 15;
 // Smallest and largest decimal exponent of a value written in fixed notation.
 constexpr int FixedMinExponent = -4;
 constexpr int FixedMaxExponent = 14;
-
-// Keeps the caller's floating-point exception flags across a conversion, so
-// that reading text never leaves an overflow flag behind for a later check.
-class KeepFloatFlags {
- public:
-  KeepFloatFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  ~KeepFloatFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  KeepFloatFlags(const KeepFloatFlags&) = delete;
-  KeepFloatFlags& operator=(const KeepFloatFlags&) = delete;
-
- private:
-  std::fexcept_t saved_;
-};
 
 enum class Shape { Zero, Number, Infinite, NotANumber };
 
@@ -187,6 +173,8 @@ Extended ParseExtended(std::string_view text, char sep) {
   std::string plain;
   if (!PlainNumber(t, sep, plain)) throw ConvertError(ConvertError::Kind::Float, std::string(text));
   {
+    // strtold raises overflow for a text beyond the range; that is a
+    // conversion error, not a flag for the caller's next check.
     const KeepFloatFlags keep;
     char* end = nullptr;
     v = strtold_l(plain.c_str(), &end, CLocale());

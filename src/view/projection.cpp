@@ -1,26 +1,11 @@
 #include "view/projection.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 
 namespace orv {
 
 namespace {
-
-// Painting never fails: whatever the projection of a wild point raises
-// (overflow, invalid operation) must not reach a later floating-point check
-// of the caller, so the caller's flags are restored afterwards.
-class KeepFloatFlags {
- public:
-  KeepFloatFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  ~KeepFloatFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  KeepFloatFlags(const KeepFloatFlags&) = delete;
-  KeepFloatFlags& operator=(const KeepFloatFlags&) = delete;
-
- private:
-  std::fexcept_t saved_;
-};
 
 // Each product of three factors is formed left to right, a leading minus
 // belonging to the first factor, and both products of a cell are formed
@@ -90,6 +75,8 @@ bool RoundHalfEven(Extended v, int32_t& out) {
 }
 
 void ProjectTaons(GlobalState& s) {
+  // Painting never fails: what a wild point raises (overflow, invalid
+  // operation) must not reach the caller's next floating-point check.
   const KeepFloatFlags keep;
   MatrixFromAngles(s);
   const int n = ClampSlots(s.TaonCount);
@@ -102,7 +89,7 @@ void ProjectTaons(GlobalState& s) {
 }
 
 void ProjectSpiralPoints(GlobalState& s, int K) {
-  const KeepFloatFlags keep;
+  const KeepFloatFlags keep;  // as in ProjectTaons
   const int n = ClampSlots(K);
   for (int i = 1; i <= n; ++i) {
     Extended r1, r2, r3;
