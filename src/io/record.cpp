@@ -1,0 +1,87 @@
+#include "io/record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "io/documents.h"
+
+namespace orv {
+
+namespace {
+
+// The six current arrays in record order, with their offsets.
+struct RecordArray {
+  int offset;
+  SlotArray<Extended> GlobalState::*array;
+};
+
+constexpr RecordArray CurrentArrays[] = {
+    {RecordTaonXOffset, &GlobalState::TaonX},   {RecordTaonYOffset, &GlobalState::TaonY},
+    {RecordTaonZOffset, &GlobalState::TaonZ},   {RecordTaonUXOffset, &GlobalState::TaonUX},
+    {RecordTaonUYOffset, &GlobalState::TaonUY}, {RecordTaonUZOffset, &GlobalState::TaonUZ},
+};
+
+// Reads one record of name into FileRecord; false when it cannot be opened,
+// with the reason in openError.
+bool ReadRecord(GlobalState& s, const std::string& name, int& openError) {
+  const auto bytes = ReadFileStart(name, TaonRecordSize, &openError);
+  if (!bytes) return false;
+  // The record is copied only once it is whole, so a short file leaves the
+  // buffer, and with it the gap bytes of the next save, untouched.
+  if (bytes->size() < static_cast<std::size_t>(TaonRecordSize)) {
+    throw InOutError(InOutError::Kind::ReadBeyondEnd, name);
+  }
+  std::memcpy(s.FileRecord.data(), bytes->data(), TaonRecordSize);
+  return true;
+}
+
+}  // namespace
+
+void PackTaonRecord(GlobalState& s) {
+  uint8_t* record = s.FileRecord.data();
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    StoreExtended(s.RunParameters[k], record + RecordParameterOffset(k));
+  }
+  for (int j = 1; j <= MaxTaons; ++j) record[RecordPresentOffset + j - 1] = s.TaonPresent[j];
+  for (int j = 1; j <= MaxTaons; ++j) {
+    for (const auto& a : CurrentArrays) {
+      StoreExtended((s.*a.array)[j], record + RecordSlotOffset(a.offset, j));
+    }
+  }
+}
+
+void UnpackTaonRecord(GlobalState& s) {
+  const uint8_t* record = s.FileRecord.data();
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    s.RunParameters[k] = LoadExtended(record + RecordParameterOffset(k));
+  }
+  for (int j = 1; j <= MaxTaons; ++j) s.TaonPresent[j] = record[RecordPresentOffset + j - 1];
+  for (int j = 1; j <= MaxTaons; ++j) {
+    for (const auto& a : CurrentArrays) {
+      (s.*a.array)[j] = LoadExtended(record + RecordSlotOffset(a.offset, j));
+    }
+    s.ViewX[j] = s.NextX[j] = s.TaonX[j];
+    s.ViewY[j] = s.NextY[j] = s.TaonY[j];
+    s.ViewZ[j] = s.NextZ[j] = s.TaonZ[j];
+    s.NextUX[j] = s.TaonUX[j];
+    s.NextUY[j] = s.TaonUY[j];
+    s.NextUZ[j] = s.TaonUZ[j];
+  }
+}
+
+bool ReadTaonFile(GlobalState& s, const std::string& name) {
+  int openError = 0;
+  return ReadRecord(s, name, openError);
+}
+
+void ReadTaonFileOrThrow(GlobalState& s, const std::string& name) {
+  int openError = 0;
+  if (!ReadRecord(s, name, openError)) throw InOutError::FromErrno(openError, name);
+}
+
+void WriteTaonFile(const GlobalState& s, const std::string& name) {
+  WriteFileAtomically(
+      name, std::string_view(reinterpret_cast<const char*>(s.FileRecord.data()), TaonRecordSize));
+}
+
+}  // namespace orv
