@@ -1,0 +1,183 @@
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "figures/figures.h"
+#include "io/documents.h"
+#include "io/record.h"
+#include "io/temp_folder.h"
+
+namespace orv {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  StartupResult Start() { return StartUp(s, startFile, 801, 575); }
+
+  // An ensemble file of three taons with its own dt and parameters.
+  std::string WriteEnsemble(const std::string& name) {
+    GlobalState e;
+    e.RunParameters.dt = 0.005L;
+    for (int k = 1; k < TRunParameters::Count; ++k) e.RunParameters[k] = k;
+    for (int j = 1; j <= 3; ++j) {
+      e.TaonPresent[j] = 1;
+      e.TaonX[j] = j;
+      e.TaonUY[j] = -j;
+    }
+    PackTaonRecord(e);
+    WriteTaonFile(e, dir / name);
+    return dir / name;
+  }
+
+  // Every default that start-up sets, whichever way it went.
+  void ExpectDefaults() {
+    EXPECT_EQ(s.ScreenCenterX, 400);  // 400.5 goes to the even 400
+    EXPECT_EQ(s.ScreenCenterY, 288);  // 287.5 goes to the even 288
+    EXPECT_EQ(s.ViewScale, 120);
+    EXPECT_EQ(s.RotationMatrix, IdentityMatrix);
+    EXPECT_EQ(s.TaonCount, 100);
+    EXPECT_EQ(s.FigureKind, 1);
+    EXPECT_EQ(s.ShiftStep, 5);
+    EXPECT_EQ(s.ScaleStep, 3);
+    EXPECT_EQ(s.AngleStep, 0.01L);
+    EXPECT_TRUE(s.RunIdle);
+    EXPECT_EQ(s.StartFilePath, startFile);
+  }
+
+  void ExpectSpiral(const StartupResult& r) {
+    ExpectDefaults();
+    EXPECT_TRUE(s.SpiralView);
+    EXPECT_FALSE(r.GoEnabled);
+    EXPECT_EQ(r.FNameText, "File Name");
+    EXPECT_EQ(s.CurrentFileName, "ThetraSpiral");
+    EXPECT_EQ(s.RunParameters.dt, 0.001L);
+    for (int k = 1; k < TRunParameters::Count; ++k) EXPECT_EQ(s.RunParameters[k], 0) << k;
+    GlobalState spiral;
+    BuildDefaultFigure(spiral);
+    for (int j = 1; j <= MaxTaons; ++j) EXPECT_EQ(s.ViewZ[j], spiral.ViewZ[j]) << j;
+    EXPECT_EQ(r.commentary, std::nullopt);
+  }
+
+  void ExpectSquare(const StartupResult& r, const std::string& name) {
+    ExpectDefaults();
+    EXPECT_EQ(r.state, StartState::FileNotOpened);
+    EXPECT_FALSE(s.SpiralView);
+    EXPECT_TRUE(r.GoEnabled);
+    EXPECT_EQ(r.FNameText, "The easy square");
+    EXPECT_EQ(s.CurrentFileName, name);
+    EXPECT_EQ(s.StartFileName, name);
+    EXPECT_EQ(s.RunParameters.dt, 0.001L);
+    EXPECT_EQ(s.RunParameters.B2, 2.718L);
+    EXPECT_EQ(s.TaonX[3], -0.212L);
+    EXPECT_EQ(s.TaonPresent[4], 1);
+    EXPECT_EQ(s.TaonPresent[5], 0);
+  }
+
+  TempFolder dir;
+  std::string startFile = dir / "config/orvanta/Start.-am-";
+  GlobalState s;
+};
+
+TEST_F(StartUpTest, NoStartFileCreatesItEmptyAndShowsTheSpiral) {
+  const auto r = Start();
+  EXPECT_EQ(r.state, StartState::NoStartFile);
+  EXPECT_EQ(r.error, std::nullopt);
+  ExpectSpiral(r);
+  ASSERT_TRUE(fs::is_regular_file(startFile));
+  EXPECT_EQ(fs::file_size(startFile), 0u);
+  EXPECT_EQ(s.StartFileName, "");
+}
+
+TEST_F(StartUpTest, EmptyStartFileShowsTheSpiral) {
+  fs::create_directories(fs::path(startFile).parent_path());
+  WriteBytes(startFile, "");
+  const auto r = Start();
+  EXPECT_EQ(r.state, StartState::EmptyStartFile);
+  EXPECT_EQ(r.error, std::nullopt);
+  ExpectSpiral(r);
+  EXPECT_EQ(ReadBytes(startFile), "");
+}
+
+TEST_F(StartUpTest, MissingEnsembleGivesTheEasySquare) {
+  fs::create_directories(fs::path(startFile).parent_path());
+  const std::string name = dir / "gone.ato";
+  WriteBytes(startFile, name);
+  const auto r = Start();
+  EXPECT_EQ(r.error, std::nullopt);
+  ExpectSquare(r, name);
+  EXPECT_EQ(ReadBytes(startFile), name);
+}
+
+TEST_F(StartUpTest, ReadableEnsembleIsLoadedWithItsCommentaryAndItsDt) {
+  fs::create_directories(fs::path(startFile).parent_path());
+  const std::string name = WriteEnsemble("ring.ato");
+  WriteBytes(dir / "ring.txt", "A ring\r\nof three\r\n");
+  // Only the first line of the start file names the ensemble.
+  WriteBytes(startFile, name + "\r\n" + (dir / "other.ato") + "\r\n");
+  const auto r = Start();
+
+  ExpectDefaults();
+  EXPECT_EQ(r.state, StartState::FileLoaded);
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_FALSE(s.SpiralView);
+  EXPECT_TRUE(r.GoEnabled);
+  EXPECT_EQ(r.FNameText, name);
+  EXPECT_EQ(s.CurrentFileName, name);
+  EXPECT_EQ(r.commentary, "A ring\nof three");
+  EXPECT_EQ(s.RunParameters.dt, 0.005L);  // the file's own time step
+  EXPECT_EQ(s.RunParameters.G3, 18);
+  EXPECT_EQ(s.TaonPresent[3], 1);
+  EXPECT_EQ(s.TaonPresent[4], 0);
+  EXPECT_EQ(s.NextX[2], 2);
+  EXPECT_EQ(s.ViewX[3], 3);
+  EXPECT_EQ(s.NextUY[3], -3);
+}
+
+TEST_F(StartUpTest, EnsembleWithoutCommentaryGivesNoText) {
+  fs::create_directories(fs::path(startFile).parent_path());
+  WriteBytes(startFile, WriteEnsemble("plain.ato"));
+  const auto r = Start();
+  EXPECT_EQ(r.state, StartState::FileLoaded);
+  EXPECT_EQ(r.commentary, std::nullopt);
+}
+
+// A named file too short to hold a record is reported, and start-up falls
+// back to the square with every default in place.
+TEST_F(StartUpTest, ShortEnsembleIsReportedAndFallsBackToTheSquare) {
+  fs::create_directories(fs::path(startFile).parent_path());
+  const std::string name = dir / "short.ato";
+  WriteBytes(name, std::string(100, '\x7F'));
+  WriteBytes(startFile, name);
+  const auto r = Start();
+  EXPECT_EQ(r.error, "Read beyond end of file");
+  ExpectSquare(r, name);
+  EXPECT_EQ(s.FileRecord, GlobalState().FileRecord);  // the short file left no trace
+  EXPECT_EQ(ReadBytes(name), std::string(100, '\x7F'));
+  EXPECT_EQ(ReadBytes(startFile), name);
+}
+
+TEST_F(StartUpTest, StartFileThatCannotBeCreatedIsReported) {
+  WriteBytes(dir / "config", "a file where the folder should be");
+  const auto r = Start();
+  EXPECT_EQ(r.state, StartState::NoStartFile);
+  EXPECT_EQ(r.error, "File not found");
+  ExpectSpiral(r);
+  EXPECT_EQ(ReadBytes(dir / "config"), "a file where the folder should be");
+}
+
+TEST(HalfRoundedToEven, TiesGoToTheEvenNeighbour) {
+  const std::pair<int, int> cases[] = {{0, 0},     {1, 0},  {2, 1},     {3, 2},
+                                       {5, 2},     {7, 4},  {800, 400}, {801, 400},
+                                       {803, 402}, {-1, 0}, {-3, -2},   {-5, -2}};
+  for (const auto& [v, half] : cases) EXPECT_EQ(HalfRoundedToEven(v), half) << v;
+}
+
+}  // namespace
+}  // namespace orv
