@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "core/extended.h"
+#include "figures/figures.h"
 
 namespace orv {
 namespace {
@@ -244,6 +245,19 @@ TEST(ProjectSpiralPoints, ZeroIncrementsLeaveThePointsBitForBit) {
   EXPECT_EQ(s.ScreenX[2], 460);
   EXPECT_EQ(s.ScreenY[3], 150 + 52);  // 60 * 0.866
   for (int i = 1; i <= 19; ++i) EXPECT_TRUE(s.ScreenValid[i]) << i;
+
+  // The built-in spiral too, its zero coordinates included.
+  GlobalState spiral = StartView();
+  BuildDefaultFigure(spiral);
+  const GlobalState built = spiral;
+  ASSERT_EQ(built.ViewX[2], 1);  // the spiral was built
+  for (int repaint = 0; repaint < 3; ++repaint) {
+    MatrixFromIncrements(spiral);
+    ProjectSpiralPoints(spiral, 19);
+  }
+  EXPECT_TRUE(SameBits(spiral.ViewX, built.ViewX));
+  EXPECT_TRUE(SameBits(spiral.ViewY, built.ViewY));
+  EXPECT_TRUE(SameBits(spiral.ViewZ, built.ViewZ));
 }
 
 TEST(ProjectSpiralPoints, TwoTurnsByDeltaPhiAddUp) {
