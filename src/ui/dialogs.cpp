@@ -1,0 +1,88 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace orv {
+
+namespace {
+
+QString Caption() {
+  return QApplication::applicationDisplayName();
+}
+
+std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request,
+                                     QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, Caption(), QString(), request.filter);
+  dialog.setAcceptMode(mode);
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  if (mode == QFileDialog::AcceptSave) {
+    // The save dialog replaces an existing file without asking.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    // The open dialog takes a name of a file that does not exist; the read
+    // that follows reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace
+
+std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const FileRequest& request) {
+  return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::SaveFile(QWidget* parent, const FileRequest& request) {
+  return RunFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
+  return QMessageBox::question(parent, Caption(), text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void QtDialogs::Information(QWidget* parent, const QString& text) {
+  QMessageBox::information(parent, Caption(), text, QMessageBox::Ok);
+}
+
+void QtDialogs::Error(QWidget* parent, const QString& text) {
+  QMessageBox::critical(parent, Caption(), text, QMessageBox::Ok);
+}
+
+std::optional<QString> ScriptedDialogs::NextFile() {
+  ++fileRequests;
+  if (fileAnswers.empty()) return std::nullopt;
+  const QString answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  if (answer.isEmpty()) return std::nullopt;
+  return answer;
+}
+
+std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const FileRequest&) {
+  return NextFile();
+}
+
+std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const FileRequest&) {
+  return NextFile();
+}
+
+bool ScriptedDialogs::Confirm(QWidget*, const QString& text) {
+  questions << text;
+  if (confirmAnswers.empty()) return false;
+  bool answer = confirmAnswers.front();
+  confirmAnswers.pop_front();
+  return answer;
+}
+
+void ScriptedDialogs::Information(QWidget*, const QString& text) {
+  informations << text;
+}
+
+void ScriptedDialogs::Error(QWidget*, const QString& text) {
+  errors << text;
+}
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+// Every modal choice of the windows goes through Dialogs, so that window tests
+// can answer file dialogs, questions and messages without a person.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+class QWidget;
+
+namespace orv {
+
+// A file dialog's request: its filter ("Taons files (*.ato)") and the
+// extension it appends to a name typed without one ("ato").
+struct FileRequest {
+  QString filter;
+  QString defaultSuffix;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The chosen file name, or nullopt when the user cancels.
+  virtual std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) = 0;
+  virtual std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+  // A message with an OK button.
+  virtual void Information(QWidget* parent, const QString& text) = 0;
+  // The message of an error that ended a handler.
+  virtual void Error(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs of Qt, captioned with the application's name.
+class QtDialogs : public Dialogs {
+ public:
+  std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override;
+  std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
+  void Information(QWidget* parent, const QString& text) override;
+  void Error(QWidget* parent, const QString& text) override;
+};
+
+// Answers from a script and records what was asked and shown. An empty file
+// answer cancels; a file dialog or question with no answer left is answered
+// as cancelled / No.
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::deque<QString> fileAnswers;
+  std::deque<bool> confirmAnswers;
+
+  QStringList questions;
+  QStringList informations;
+  QStringList errors;
+  int fileRequests = 0;
+
+  std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override;
+  std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
+  void Information(QWidget* parent, const QString& text) override;
+  void Error(QWidget* parent, const QString& text) override;
+
+ private:
+  std::optional<QString> NextFile();
+};
+
+}  // namespace orv

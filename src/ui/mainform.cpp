@@ -1,0 +1,225 @@
+#include "ui/mainform.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QWindow>
+
+#include "core/numtext.h"
+#include "core/startup.h"
+#include "ui/aboutbox.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/helpviewer.h"
+#include "ui/widgets.h"
+
+namespace orv {
+
+namespace {
+
+// The window's client size: 854 x 525 from outer edge to outer edge, less
+// the frame, the caption and the menu bar.
+constexpr int ClientWidth = 846;
+constexpr int AreaHeight = 471;
+
+}  // namespace
+
+TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& startFilePath,
+                     QWidget* parent)
+    : QMainWindow(parent), s_(state), dialogs_(dialogs) {
+  setObjectName("MainForm");
+  setWindowTitle("Orvanta");
+  setWindowIcon(QIcon(ProgramIconPixmap(64)));
+  QPalette face = palette();
+  face.setColor(QPalette::Window, colours::ButtonFace);
+  setPalette(face);
+
+  // The numbers beside the points: the window's 8-point sans serif.
+  sceneFont_ = QFont("DejaVu Sans");
+  sceneFont_.setStyleHint(QFont::SansSerif);
+  sceneFont_.setPointSize(8);
+
+  area_ = new DrawingArea(this);
+  area_->setObjectName("DrawingArea");
+  area_->resize(ClientWidth, AreaHeight);
+  setCentralWidget(area_);
+  BuildSwitchStrip(area_);
+  BuildBottomPanel(area_);
+  BuildMenus();
+  helpViewer_ = new HelpViewer(this);
+  Timer = new QTimer(this);
+  Timer->setObjectName("Timer");
+  Timer->setInterval(300);
+  ConnectHandlers();
+
+  resize(ClientWidth, AreaHeight + menuBar()->sizeHint().height());
+  layout()->activate();
+  ApplyLayoutRule();
+  FormCreate(startFilePath);
+  Timer->start();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::ConnectHandlers() {
+  connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
+  connect(Exit1, &QAction::triggered, this, &QWidget::close);
+  connect(Help1, &QAction::triggered, this, [this] { ShowHelp("HelpUK.hlp"); });
+  connect(RusHelp, &QAction::triggered, this, [this] { ShowHelp("HlpArtRu.hlp"); });
+  connect(PolHelp, &QAction::triggered, this, [this] { ShowHelp("HlpArtPl.hlp"); });
+  connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+  DaonsTable->onDoubleClick = [this] {
+    s_.ListingVelocities = !s_.ListingVelocities;
+    ShowListing();
+  };
+  EditDT->onExit = [this] { CommitField(EditDT, 0); };
+  for (int g = 0; g < 3; ++g) {
+    for (int letter = 0; letter < 6; ++letter) {
+      NumericEdit* field = GroupEdits[g][letter];
+      const int parameter = 1 + 6 * g + letter;
+      field->onExit = [this, field, parameter] { CommitField(field, parameter); };
+    }
+  }
+  // Text fields would take Ctrl+arrows for moving the cursor by words; the
+  // window's shortcuts come first, as everywhere else in the window.
+  for (QWidget* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+  Comment->installEventFilter(this);
+  ConnectViewHandlers();
+  ConnectRunHandlers();
+}
+
+void TMainForm::FormCreate(const std::string& startFilePath) {
+  startup_ = std::make_unique<StartupResult>(StartUp(s_, startFilePath, OuterWidth(), PanTop()));
+  const StartupResult& result = *startup_;
+  if (result.commentary) Comment->setPlainText(QString::fromStdString(*result.commentary));
+  FName->setText(QString::fromStdString(result.FNameText));
+  Go->setEnabled(result.GoEnabled);
+  ShowListing();
+  ShowRunParameters();
+  if (result.error) dialogs_.Error(this, QString::fromStdString(*result.error));
+}
+
+char TMainForm::DecimalSeparator() const {
+  const QString point = QLocale::system().decimalPoint();
+  return (point.size() == 1 && point[0].unicode() < 128) ? point[0].toLatin1() : '.';
+}
+
+void TMainForm::ShowListing() {
+  ListingModel& cells = DaonsTable->listing();
+  const bool velocities = s_.ListingVelocities;
+  const char* const headers[2][3] = {{"X", "Y", "Z"}, {"u(x)", "u(y)", "u(z)"}};
+  for (int c = 0; c < 3; ++c) cells.Cell(0, c + 1) = headers[velocities][c];
+  const SlotArray<Extended>* columns[3] = {&s_.TaonX, &s_.TaonY, &s_.TaonZ};
+  if (velocities) {
+    columns[0] = &s_.TaonUX;
+    columns[1] = &s_.TaonUY;
+    columns[2] = &s_.TaonUZ;
+  }
+  const char sep = DecimalSeparator();
+  const int N = std::clamp(s_.TaonCount, 0, MaxTaons);
+  for (int j = 1; j <= N; ++j) {
+    cells.Cell(j, 0) = QString::number(j);
+    const bool present = s_.TaonPresent[j] != 0;
+    for (int c = 0; c < 3; ++c) {
+      cells.Cell(j, c + 1) =
+          present ? QString::fromStdString(FormatGeneral((*columns[c])[j], sep)) : QString();
+    }
+  }
+  cells.Publish();
+}
+
+NumericEdit* TMainForm::ParameterField(int k) const {
+  if (k == 0) return EditDT;
+  return GroupEdits[(k - 1) / 6][(k - 1) % 6];
+}
+
+void TMainForm::ShowRunParameters() {
+  const char sep = DecimalSeparator();
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    ParameterField(k)->setText(QString::fromStdString(FormatGeneral(s_.RunParameters[k], sep)));
+  }
+}
+
+void TMainForm::CommitField(NumericEdit* field, int parameter) {
+  // A text that is no number throws before anything is stored.
+  s_.RunParameters[parameter] = ParseExtended(field->text().toStdString(), DecimalSeparator());
+}
+
+void TMainForm::ShowHelp(const QString& fileName) {
+  helpViewer_->ShowHelpFile(fileName);
+}
+
+void TMainForm::About1Click() {
+  if (aboutBox_) {
+    aboutBox_->exec();
+  } else {
+    TAboutBox box(this);
+    box.exec();
+  }
+}
+
+int TMainForm::PanTop() const {
+  return Pan->y();
+}
+
+int TMainForm::OuterWidth() const {
+  return frameGeometry().width();
+}
+
+const QImage& TMainForm::canvas() const {
+  return area_->canvas();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (windowHandle() && !exposeWatched_) {
+    windowHandle()->installEventFilter(this);
+    exposeWatched_ = true;
+  }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    // Shown or uncovered: the window's own paint, as opposed to the repaints
+    // that the program requests after drawing into the canvas.
+    if (windowHandle()->isExposed()) FormPaint();
+    return false;
+  }
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* pan : {Left1, Right1, Up1, Down1}) {
+      if (pan->shortcut() == pressed) return true;  // not overridden: the shortcut fires
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!s_.RunIdle) {
+    // The run ends after the step in progress; the window closes when the run
+    // loop has returned.
+    closeRequested_ = true;
+    s_.RunIdle = true;
+    event->ignore();
+    return;
+  }
+  helpViewer_->close();
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace orv

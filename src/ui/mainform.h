@@ -1,0 +1,175 @@
+// The main window: the drawing area with the switch strip, the bottom panel
+// with the listing, the commentary and the run panel, and the main menu. The
+// handlers turn events into calls on the core and the state into pixels and
+// cell texts.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/global.h"
+#include "view/scene.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+
+namespace orv {
+
+class Dialogs;
+class DoubleClickLabel;
+class DrawingArea;
+class HelpViewer;
+class ListingTable;
+class NumericEdit;
+class Shape;
+struct RunSwitches;
+struct StartupResult;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Builds the window and runs its creation handler (the start-up) with the
+  // start file at startFilePath.
+  TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& startFilePath,
+            QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  GlobalState& state() { return s_; }
+  // The result of the start-up that the creation handler performed.
+  const StartupResult& startup() const { return *startup_; }
+
+  // Operations the other commands call.
+  void ShowListing();
+  void ShowRunParameters();
+  void RepaintCurrentView();
+  void PaintEnsemble();
+  void PaintSpiral();
+
+  // Window events, callable by tests as the toolkit would call them.
+  void FormPaint();
+  void FormResize();
+  void TimerTimer();
+
+  // The switches of the run as the controls show them now.
+  RunSwitches ReadSwitches() const;
+  // The drawing area's canvas, as last painted.
+  const QImage& canvas() const;
+  // The top edge of the bottom panel in the drawing area's coordinates.
+  int PanTop() const;
+  // The window's width from outer edge to outer edge.
+  int OuterWidth() const;
+  HelpViewer* helpViewer() const { return helpViewer_; }
+
+  // Controls, by their names.
+  QCheckBox *Blockade, *Functions3X1, *ShowList, *Cool;
+  QRadioButton *RadioButton3, *HotContact, *ColdContact, *ElecCurrent1, *ElecCurrent2;
+  QRadioButton *Gravoscope, *Taoscope;
+  QFrame *Pan, *Panel1, *RadioGroup3, *RadioGroup2, *Bevel;
+  QTabWidget* PageControl;
+  QWidget *TabSheet1, *TabSheet2;
+  ListingTable* DaonsTable;
+  QPlainTextEdit* Comment;
+  QLineEdit* FName;
+  QLabel *Label1, *DtLabel;
+  DoubleClickLabel* LTime;
+  NumericEdit* EditDT;
+  // The 18 group fields: GroupEdits[group - 1][letter] (letters A, B, C, D, F, G).
+  std::array<std::array<NumericEdit*, 6>, 3> GroupEdits{};
+  QLineEdit *Edit1, *Edit2, *Edit3;
+  QSlider* TrackBar;
+  QToolButton *DaoBack, *DaoTeta, *DaoPsi, *DaoPhi, *DaoStop, *DaoPhi1, *DaoForvard, *DaoTeta1,
+      *DaoPsi1, *Null00;
+  Shape *ShapeRed, *ShapeLime;
+  QPushButton* Go;
+  QTimer* Timer;
+
+  // Menus and their items.
+  QMenu *File1, *View1, *Images, *Manager1, *Help0;
+  QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
+  QAction *Daons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
+  QAction *Left1, *Right1, *Up1, *Down1;
+  QAction *Help1, *RusHelp, *PolHelp, *About1;
+
+  // The about box and the editor dialog, created by the program entry.
+  void SetAboutBox(QDialog* box) { aboutBox_ = box; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Construction, in mainform_layout.cpp.
+  void BuildSwitchStrip(QWidget* area);
+  void BuildBottomPanel(QWidget* area);
+  void BuildRunPanel();
+  void BuildParameterGrid();
+  void BuildViewButtons();
+  void BuildMenus();
+  void ConnectHandlers();
+  void ConnectViewHandlers();
+  void ConnectRunHandlers();
+  NumericEdit* ParameterField(int k) const;
+
+  // Start-up and fields, in mainform.cpp.
+  void FormCreate(const std::string& startFilePath);
+  void CommitField(NumericEdit* field, int parameter);
+  char DecimalSeparator() const;
+
+  // View handlers, in mainform_view.cpp.
+  void Spiral1Click();
+  void Daons1Click();
+  void TurnClick(Extended GlobalState::*increment, Extended GlobalState::*angle, Extended sign);
+  void DaoStopClick();
+  void DaoBackClick();
+  void DaoForvardClick();
+  void FormMouseDown(QMouseEvent* event);
+  void FormMouseUp(QMouseEvent* event);
+  void TrackBarChange(int position);
+  void PanClick(Extended GlobalState::*shift, Extended sign);
+  void MoveToCenterClick();
+  void ShowSpinClick();
+  void ShowNumbersOfPointsClick();
+  void ApplyLayoutRule();
+  void SetScreenCentre();
+  SceneStyle Style() const;
+
+  // Run handlers, in mainform_run.cpp.
+  void GoClick();
+  void ShowRunningLook();
+  void ShowIdleLook();
+  void AfterStep(GlobalState& s);
+  void FinishRun();
+  void LTimeDblClick();
+
+  // Help and about, in mainform.cpp.
+  void ShowHelp(const QString& fileName);
+  void About1Click();
+
+  GlobalState& s_;
+  Dialogs& dialogs_;
+  std::unique_ptr<StartupResult> startup_;
+  DrawingArea* area_ = nullptr;
+  HelpViewer* helpViewer_ = nullptr;
+  QDialog* aboutBox_ = nullptr;
+  bool closeRequested_ = false;
+  bool exposeWatched_ = false;
+  QFont sceneFont_;
+  Qt::MouseButton pressedButton_ = Qt::NoButton;
+};
+
+}  // namespace orv

@@ -1,0 +1,318 @@
+// Construction of the main window's controls and menus, at their design
+// positions with their captions, colours and names.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "ui/colours.h"
+#include "ui/mainform.h"
+#include "ui/widgets.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int PanHeight = 182;
+constexpr int RunPanelWidth = 243;
+
+template <class W>
+W* Make(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* widget = new W(parent);
+  widget->setObjectName(name);
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+// Background and, when given, text colour of a control.
+void Paint(QWidget* widget, const QColor& background, const QColor& text = QColor()) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::Button, background);
+  if (text.isValid()) {
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+  }
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void TextColour(QWidget* widget, const QColor& text) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::ButtonText, text);
+  widget->setPalette(palette);
+}
+
+void Bold(QWidget* widget) {
+  QFont font = widget->font();
+  font.setBold(true);
+  widget->setFont(font);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+// The font of the arrows of the view buttons. The Wingdings symbols of the
+// captions are shown as the Unicode arrows that stand for them, which this
+// font has; it is loaded from its file so that no other font is picked.
+QFont ArrowFont() {
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(
+        "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf");
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString("Noto Sans Symbols2") : families.front();
+  }();
+  QFont font(family);
+  font.setPixelSize(15);
+  return font;
+}
+
+}  // namespace
+
+void TMainForm::BuildSwitchStrip(QWidget* area) {
+  Blockade = Make<QCheckBox>(area, "Blockade", 0, 0, 593, 17);
+  Blockade->setText(
+      "* Blockade Y, Z in positions - 71 -:- 75  and  Blockade X, Y, Z in positions - 76 -:- 80 "
+      "*");
+  Paint(Blockade, colours::Fuchsia);
+  Functions3X1 = Make<QCheckBox>(area, "Functions3X1", 0, 16, 593, 25);
+  Functions3X1->setText(
+      "Change the part of function - parameters G1, G2 and G3 in a exponential part of function");
+  Paint(Functions3X1, colours::Fuchsia, colours::Yellow);
+
+  RadioGroup3 = Make<QFrame>(area, "RadioGroup3", 136, 40, 225, 17);
+  RadioGroup3->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  RadioButton3 = Make<QRadioButton>(area, "RadioButton3", 0, 40, 113, 33);
+  RadioButton3->setText("AtomStand ");
+  RadioButton3->setChecked(true);
+  Paint(RadioButton3, colours::Lime, colours::Blue);
+  HotContact = Make<QRadioButton>(area, "HotContact", 112, 40, 185, 17);
+  HotContact->setText("\"Hot\" contact potential");
+  Paint(HotContact, colours::Red);
+  ColdContact = Make<QRadioButton>(area, "ColdContact", 112, 56, 185, 17);
+  ColdContact->setText("\"Cold\" contact potential");
+  Paint(ColdContact, colours::Blue, colours::White);
+  ElecCurrent1 = Make<QRadioButton>(area, "ElecCurrent1", 296, 40, 145, 17);
+  ElecCurrent1->setText("ElCurrent(1)=>=>");
+  Paint(ElecCurrent1, colours::Maroon, colours::Yellow);
+  ElecCurrent2 = Make<QRadioButton>(area, "ElecCurrent2", 296, 56, 145, 17);
+  ElecCurrent2->setText("ElCurrent(2)=><=");
+  Paint(ElecCurrent2, colours::Green, colours::Yellow);
+
+  Bevel = Make<QFrame>(area, "Bevel", 0, 0, 4, 4);
+  Bevel->hide();
+}
+
+void TMainForm::BuildBottomPanel(QWidget* area) {
+  Pan = Make<QFrame>(area, "Pan", 0, area->height() - PanHeight, area->width(), PanHeight);
+  Paint(Pan, colours::ButtonFace);
+
+  PageControl = Make<QTabWidget>(Pan, "PageControl", 2, 0, 349, 152);
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName("TabSheet1");
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName("TabSheet2");
+  PageControl->addTab(TabSheet1, "Listing");
+  PageControl->addTab(TabSheet2, "Commentary");
+  DaonsTable = Make<ListingTable>(TabSheet1, "DaonsTable", 0, 0, 341, 124);
+  Comment = Make<QPlainTextEdit>(TabSheet2, "Comment", 0, 0, 341, 123);
+  Comment->setPlainText("No Comment");
+
+  FName = Make<QLineEdit>(Pan, "FName", 0, 153, 353, 21);
+  FName->setText("File Name");
+  Paint(FName, colours::Silver, colours::Blue);
+  Bold(FName);
+
+  RadioGroup2 = Make<QFrame>(Pan, "RadioGroup2", 120, 0, 209, 17);
+  RadioGroup2->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  Gravoscope = Make<QRadioButton>(Pan, "Gravoscope", 120, 0, 129, 17);
+  Gravoscope->setText("Gravoscope");
+  Gravoscope->setChecked(true);
+  Taoscope = Make<QRadioButton>(Pan, "Taoscope", 248, 0, 113, 17);
+  Taoscope->setText("Taoscope");
+  for (QRadioButton* scope : {Gravoscope, Taoscope}) {
+    TextColour(scope, colours::Blue);
+    Bold(scope);
+  }
+
+  Panel1 = Make<QFrame>(Pan, "Panel1", Pan->width() - RunPanelWidth, 0, RunPanelWidth, PanHeight);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  QFont panelFont("Times New Roman");
+  panelFont.setStyleHint(QFont::Serif);
+  panelFont.setPointSize(8);
+  panelFont.setBold(true);
+  Panel1->setFont(panelFont);
+  BuildRunPanel();
+}
+
+void TMainForm::BuildRunPanel() {
+  ShowList = Make<QCheckBox>(Panel1, "ShowList", 16, 0, 97, 17);
+  ShowList->setText("Show Listing");
+  TextColour(ShowList, colours::Navy);
+  Label1 = MakeLabel(Panel1, "Label1", "Time:", 0, 16);
+  TextColour(Label1, colours::Navy);
+  LTime = new DoubleClickLabel("0", Panel1);
+  LTime->setObjectName("LTime");
+  LTime->setGeometry(32, 16, 80, 16);
+  DtLabel = MakeLabel(Panel1, "DtLabel", "dt=", 0, 36);
+  EditDT = Make<NumericEdit>(Panel1, "EditDT", 16, 32, 49, 23);
+  EditDT->setText("0");
+  Cool = Make<QCheckBox>(Panel1, "Cool", 64, 32, 49, 17);
+  Cool->setText("Cool");
+  Paint(Cool, colours::Black, colours::White);
+
+  TrackBar = Make<QSlider>(Panel1, "TrackBar", 0, 56, 121, 25);
+  TrackBar->setOrientation(Qt::Horizontal);
+  TrackBar->setRange(0, 10);
+  TrackBar->setValue(5);
+  TrackBar->setPageStep(1);
+  TrackBar->setTickPosition(QSlider::TicksBelow);
+  TrackBar->setToolTip("Amplitude");
+
+  BuildViewButtons();
+
+  ShapeRed = Make<Shape>(Panel1, "ShapeRed", 96, 136, 17, 17);
+  ShapeRed->SetBrushColor(colours::Maroon);
+  ShapeLime = Make<Shape>(Panel1, "ShapeLime", 94, 160, 19, 17);
+  ShapeLime->SetBrushColor(colours::Lime);
+  Go = Make<QPushButton>(Panel1, "Go", 3, 152, 86, 25);
+  Go->setText("Go");
+  Go->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  Go->setEnabled(false);
+
+  BuildParameterGrid();
+}
+
+void TMainForm::BuildViewButtons() {
+  struct ButtonPlace {
+    QToolButton** button;
+    const char* name;
+    int x, y, w;
+    char32_t arrow;  // 0: no caption
+  };
+  // Wingdings 0xEC, 0xF1, 0xF6 / 0xEF, -, 0xF0 / 0xED, 0xF2, 0xF7.
+  const ButtonPlace places[] = {
+      {&DaoBack, "DaoBack", 4, 83, 37, U'\U0001F87D'},
+      {&DaoTeta, "DaoTeta", 44, 83, 23, U'\u21E7'},
+      {&DaoPsi, "DaoPsi", 68, 83, 23, U'\u2B01'},
+      {&DaoPhi, "DaoPhi", 20, 107, 23, U'\u21E6'},
+      {&DaoStop, "DaoStop", 44, 107, 23, 0},
+      {&DaoPhi1, "DaoPhi1", 68, 107, 23, U'\u21E8'},
+      {&DaoForvard, "DaoForvard", 4, 131, 37, U'\U0001F87F'},
+      {&DaoTeta1, "DaoTeta1", 44, 131, 23, U'\u21E9'},
+      {&DaoPsi1, "DaoPsi1", 68, 131, 23, U'\u2B03'},
+  };
+  const QFont arrows = ArrowFont();
+  for (const ButtonPlace& place : places) {
+    QToolButton* button = Make<QToolButton>(Panel1, place.name, place.x, place.y, place.w, 23);
+    if (place.arrow != 0) button->setText(QString::fromUcs4(&place.arrow, 1));
+    button->setFont(arrows);
+    *place.button = button;
+  }
+  Null00 = Make<QToolButton>(Panel1, "Null00", 0, 104, 17, 23);
+  Null00->setText("0");
+  Null00->setToolTip("Make null of velocity");
+}
+
+void TMainForm::BuildParameterGrid() {
+  static const char* const letters = "ABCDFG";
+  static const char* const designTexts[] = {"1", "1", "2", "3", "4", "5"};
+  const QColor groupColours[] = {colours::Lime, colours::Yellow, colours::Red};
+  QFont small = Panel1->font();
+  small.setPointSize(7);
+  for (int r = 0; r < 6; ++r) {
+    const int y = 24 * r;
+    const QString letter(QChar(letters[r]));
+    MakeLabel(Panel1, qPrintable("Label" + letter + "1"), letter + "1", 120, y + 8);
+    MakeLabel(Panel1, qPrintable("Label" + letter + "2"), "2", 168, y + 8);
+    MakeLabel(Panel1, qPrintable("Label" + letter + "3"), "3", 208, y + 8);
+    for (int g = 0; g < 3; ++g) {
+      const QString name = QString("Edit%1%2").arg(letter).arg(g + 1);
+      NumericEdit* field = Make<NumericEdit>(Panel1, qPrintable(name), 136 + 40 * g, y, 25, 23);
+      field->setText(designTexts[r]);
+      field->setFont(small);
+      field->setTextMargins(0, 0, 0, 0);
+      Paint(field, groupColours[g]);
+      GroupEdits[g][r] = field;
+    }
+  }
+  const char* const rangeNames[] = {"Edit1", "Edit2", "Edit3"};
+  const char* const ranges[] = {"1-50", "51-75", "76-100"};
+  QLineEdit** rangeFields[] = {&Edit1, &Edit2, &Edit3};
+  for (int g = 0; g < 3; ++g) {
+    QLineEdit* field = Make<QLineEdit>(Panel1, rangeNames[g], 120 + 40 * g, 152, 40, 21);
+    field->setText(ranges[g]);
+    field->setFont(small);
+    Paint(field, groupColours[g]);
+    *rangeFields[g] = field;
+  }
+}
+
+void TMainForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                     const QKeySequence& keys = {}) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    return action;
+  };
+  File1 = bar->addMenu("File");
+  File1->setObjectName("File1");
+  New1 = item(File1, "New1", "New", Qt::Key_F2);
+  Open1 = item(File1, "Open1", "Open", Qt::Key_F3);
+  Save1 = item(File1, "Save1", "Save", Qt::CTRL | Qt::Key_S);
+  Saveas1 = item(File1, "Saveas1", "Save As ...");
+  File1->addSeparator()->setObjectName("N1");
+  Exit1 = item(File1, "Exit1", "Exit", Qt::ALT | Qt::Key_X);
+
+  View1 = bar->addMenu("View");
+  View1->setObjectName("View1");
+  Images = View1->addMenu("Show Images");
+  Images->setObjectName("Images");
+  Daons1 = item(Images, "Daons1", "Taons", Qt::Key_F5);
+  Spiral1 = item(Images, "Spiral1", "Spiral");
+  ShowSpin = item(View1, "ShowSpin", "ShowSpin", Qt::Key_F6);
+  ShowSpin->setCheckable(true);
+  ShowNumbersOfPoints = item(View1, "ShowNumbersOfPoints", "Show Numbers of Points", Qt::Key_F7);
+  ShowNumbersOfPoints->setCheckable(true);
+  MoveToCenter = item(View1, "MoveToCenter", "Move to center", Qt::Key_F8);
+
+  // Never shown; its items are reached by their shortcuts only, so they are
+  // also added to the window itself, where shortcuts stay live.
+  Manager1 = bar->addMenu("Manager");
+  Manager1->setObjectName("Manager1");
+  Manager1->menuAction()->setVisible(false);
+  Left1 = item(Manager1, "Left1", "Left", Qt::CTRL | Qt::Key_Left);
+  Right1 = item(Manager1, "Right1", "Right", Qt::CTRL | Qt::Key_Right);
+  Up1 = item(Manager1, "Up1", "Up", Qt::CTRL | Qt::Key_Up);
+  Down1 = item(Manager1, "Down1", "Down", Qt::CTRL | Qt::Key_Down);
+  addActions({Left1, Right1, Up1, Down1});
+
+  Help0 = bar->addMenu("Help");
+  Help0->setObjectName("Help0");
+  Help1 = item(Help0, "Help1", "English Help", Qt::Key_F1);
+  RusHelp = item(Help0, "RusHelp", "Russian Help", Qt::CTRL | Qt::Key_F1);
+  PolHelp = item(Help0, "PolHelp", "Poland Help", Qt::SHIFT | Qt::Key_F1);
+  About1 = item(Help0, "About1", "About");
+}
+
+}  // namespace orv

@@ -1,0 +1,139 @@
+#include "ui/widgets.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "core/numtext.h"
+
+namespace orv {
+
+void NumericEdit::keyPressEvent(QKeyEvent* event) {
+  // Keys without a character (arrows, Delete, Home) move the cursor as usual;
+  // a typed character must pass the filter, control characters included, so
+  // Enter or Ctrl+V have no effect here either.
+  const QString text = event->text();
+  if (!text.isEmpty()) {
+    const char32_t key = text.toUcs4().value(0);
+    if (NumericKeyFilter(key) == U'\x1b') {
+      event->accept();
+      return;
+    }
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void NumericEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (onExit) onExit();
+}
+
+void Shape::SetBrushColor(const QColor& colour) {
+  brush_ = colour;
+  update();
+}
+
+void Shape::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::black);
+  painter.setBrush(brush_);
+  painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void DoubleClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  QLabel::mouseDoubleClickEvent(event);
+  if (onDoubleClick) onDoubleClick();
+}
+
+DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
+  // The canvas covers the area; nothing needs to be erased before showing it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DrawingArea::ResizeCanvas(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (canvas_.width() != width || canvas_.height() != height) {
+    canvas_ = QImage(width, height, QImage::Format_RGB32);
+    canvas_.fill(Qt::black);
+  }
+}
+
+void DrawingArea::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), palette().window());
+  painter.drawImage(event->rect().topLeft(), canvas_, event->rect());
+}
+
+void DrawingArea::mousePressEvent(QMouseEvent* event) {
+  if (onMousePress) onMousePress(event);
+}
+
+void DrawingArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (onMouseRelease) onMouseRelease(event);
+}
+
+int ListingModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Rows - 1;
+}
+
+int ListingModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Columns - 1;
+}
+
+QVariant ListingModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return cells_[index.row() + 1][index.column() + 1];
+}
+
+QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return cells_[0][section + 1];
+  return cells_[section + 1][0];
+}
+
+void ListingModel::Publish() {
+  emit dataChanged(index(0, 0), index(Rows - 2, Columns - 2), {Qt::DisplayRole});
+  emit headerDataChanged(Qt::Horizontal, 0, Columns - 2);
+  emit headerDataChanged(Qt::Vertical, 0, Rows - 2);
+}
+
+ListingTable::ListingTable(QWidget* parent) : QTableView(parent) {
+  setModel(&model_);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(18);
+  verticalHeader()->setMinimumSectionSize(18);
+  verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setFixedHeight(18);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setHighlightSections(false);
+  verticalHeader()->setHighlightSections(false);
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this] {
+    if (onDoubleClick) onDoubleClick();
+  });
+  connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this] {
+    if (onDoubleClick) onDoubleClick();
+  });
+  SetColumnWidth(80);
+}
+
+void ListingTable::SetColumnWidth(int width) {
+  columnWidth_ = width;
+  const int shown = std::max(width, 0);
+  horizontalHeader()->setMinimumSectionSize(0);
+  horizontalHeader()->setDefaultSectionSize(shown);
+  for (int c = 0; c < ListingModel::Columns - 1; ++c) horizontalHeader()->resizeSection(c, shown);
+  verticalHeader()->setFixedWidth(shown);
+}
+
+void ListingTable::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  if (onDoubleClick) onDoubleClick();
+}
+
+}  // namespace orv

@@ -1,0 +1,167 @@
+#include "view/scene.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+
+#include "view/projection.h"
+
+namespace orv {
+
+const std::array<SpiralSegment, 51> SpiralSegments = [] {
+  std::array<SpiralSegment, 51> segments{};
+  segments[0] = {1, 2, true};
+  segments[1] = {2, 3, false};
+  segments[2] = {3, 1, false};
+  // For k = 4..19: a-k, b-k, k-c.
+  const int table[16][3] = {{1, 2, 3},    {1, 2, 3},    {1, 2, 5},    {1, 2, 6},
+                            {2, 6, 7},    {2, 6, 8},    {2, 8, 9},    {2, 8, 10},
+                            {2, 10, 11},  {2, 10, 12},  {10, 12, 13}, {10, 12, 14},
+                            {10, 14, 15}, {10, 14, 16}, {10, 16, 17}, {10, 16, 18}};
+  int n = 3;
+  for (int k = 4; k <= 19; ++k) {
+    const int* row = table[k - 4];
+    const bool axis = (k == 10 || k == 16);  // 2-10 and 10-16 are white
+    segments[n++] = {row[0], k, axis};
+    segments[n++] = {row[1], k, false};
+    segments[n++] = {k, row[2], false};
+  }
+  return segments;
+}();
+
+QColor TaonColour(int i, int N, bool taoscope) {
+  if (taoscope) return (i % 2 != 0) ? QColor(255, 0, 0) : QColor(0, 255, 0);
+  switch (GroupOf(i, N)) {
+    case 1:
+      return QColor(0, 255, 0);
+    case 2:
+      return QColor(255, 255, 0);
+    default:
+      return QColor(255, 0, 0);
+  }
+}
+
+void ClearDrawingArea(QImage& canvas) {
+  canvas.fill(Qt::black);
+}
+
+namespace {
+
+// Sets one pixel when it lies on the canvas. Coordinates are 64-bit so that
+// x + 1 of the largest screen coordinate cannot overflow.
+void SetPixel(QImage& canvas, int64_t x, int64_t y, QRgb colour) {
+  if (x < 0 || y < 0 || x >= canvas.width() || y >= canvas.height()) return;
+  reinterpret_cast<QRgb*>(canvas.scanLine(static_cast<int>(y)))[x] = colour;
+}
+
+// Text with its top-left corner at (x, y) on a black box, as a painter whose
+// brush is black draws it. Text that cannot reach the canvas is skipped.
+void DrawNumber(QPainter& painter, const QImage& canvas, int64_t x, int64_t y, int number,
+                const QColor& colour) {
+  const QFontMetrics metrics(painter.font());
+  const int64_t margin = 64;
+  if (x >= canvas.width() || y >= canvas.height() || x < -margin || y < -margin) return;
+  painter.setPen(colour);
+  painter.drawText(QPoint(static_cast<int>(x), static_cast<int>(y) + metrics.ascent()),
+                   QString::number(number));
+}
+
+void PrepareTextPainter(QPainter& painter, const SceneStyle& style) {
+  painter.setFont(style.font);
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  painter.setBackground(Qt::black);
+}
+
+// Clips the segment p-q to a box well beyond the canvas, so that the painter
+// never sees coordinates near the 32-bit limits; false when nothing is left.
+// Inside the canvas the clipped line runs over the same pixels.
+bool ClipToBox(double& x1, double& y1, double& x2, double& y2, double lo, double hi) {
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - lo, hi - x1, y1 - lo, hi - y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  const double ox = x1, oy = y1;
+  x1 = ox + t0 * dx;
+  y1 = oy + t0 * dy;
+  x2 = ox + t1 * dx;
+  y2 = oy + t1 * dy;
+  return true;
+}
+
+void DrawSegment(QPainter& painter, const GlobalState& s, const SpiralSegment& segment) {
+  if (!s.ScreenValid[segment.a] || !s.ScreenValid[segment.b]) return;
+  double x1 = s.ScreenX[segment.a], y1 = s.ScreenY[segment.a];
+  double x2 = s.ScreenX[segment.b], y2 = s.ScreenY[segment.b];
+  const double limit = 1 << 20;
+  const bool inside = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) < limit;
+  if (!inside && !ClipToBox(x1, y1, x2, y2, -limit, limit)) return;
+  QPen pen(segment.white ? QColor(255, 255, 255) : QColor(255, 0, 0));
+  pen.setWidth(0);
+  pen.setCapStyle(Qt::SquareCap);  // a cosmetic line with this cap includes its last pixel
+  painter.setPen(pen);
+  painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+}  // namespace
+
+void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style) {
+  ProjectTaons(s);
+  ClearDrawingArea(canvas);
+  const int N = std::clamp(s.TaonCount, 0, MaxTaons);
+  QPainter painter;
+  if (s.ShowNumbersOn) {
+    painter.begin(&canvas);
+    PrepareTextPainter(painter, style);
+  }
+  for (int i = 1; i <= N; ++i) {
+    if (s.TaonPresent[i] == 0 || !s.ScreenValid[i]) continue;
+    const QColor colour = TaonColour(i, N, style.taoscope);
+    const int64_t x = s.ScreenX[i], y = s.ScreenY[i];
+    if (painter.isActive()) {
+      // Pixels and text go through one painter so that they keep their order.
+      painter.setPen(colour);
+      if (x >= -1 && y >= -1 && x < canvas.width() && y < canvas.height()) {
+        painter.fillRect(QRect(static_cast<int>(x), static_cast<int>(y), 2, 2), colour);
+      }
+      DrawNumber(painter, canvas, x + 2, y + 2, i, colour);
+    } else {
+      const QRgb rgb = colour.rgb();
+      SetPixel(canvas, x, y, rgb);
+      SetPixel(canvas, x + 1, y, rgb);
+      SetPixel(canvas, x, y + 1, rgb);
+      SetPixel(canvas, x + 1, y + 1, rgb);
+    }
+  }
+}
+
+void PaintSpiral(GlobalState& s, QImage& canvas, const SceneStyle& style) {
+  MatrixFromIncrements(s);
+  ClearDrawingArea(canvas);
+  if (s.FigureKind != 1) return;
+  ProjectSpiralPoints(s, 19);
+  QPainter painter(&canvas);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const SpiralSegment& segment : SpiralSegments) DrawSegment(painter, s, segment);
+  if (!s.ShowNumbersOn) return;
+  PrepareTextPainter(painter, style);
+  for (int k = 1; k <= 19; ++k) {
+    if (!s.ScreenValid[k]) continue;
+    DrawNumber(painter, canvas, s.ScreenX[k], s.ScreenY[k], k, QColor(0, 255, 0));
+  }
+}
+
+}  // namespace orv
