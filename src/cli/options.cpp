@@ -1,0 +1,213 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <array>
+#include <string_view>
+
+#include "core/numtext.h"
+
+namespace orv::cli {
+
+namespace {
+
+// Values of the options that have no short letter.
+enum LongOnly {
+  OptDt = 256,
+  OptBoundary,
+  OptBlockade,
+  OptCool,
+  OptExpPart,
+  OptTaoscope,
+  OptTrajectory,
+  OptEvery,
+  OptPrint,
+  OptHelp,
+  OptVersion
+};
+
+constexpr const char* ShortOptions = ":n:o:j:q";
+
+const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
+                              {"output", required_argument, nullptr, 'o'},
+                              {"dt", required_argument, nullptr, OptDt},
+                              {"boundary", required_argument, nullptr, OptBoundary},
+                              {"blockade", no_argument, nullptr, OptBlockade},
+                              {"cool", no_argument, nullptr, OptCool},
+                              {"exp-part", no_argument, nullptr, OptExpPart},
+                              {"taoscope", no_argument, nullptr, OptTaoscope},
+                              {"threads", required_argument, nullptr, 'j'},
+                              {"trajectory", required_argument, nullptr, OptTrajectory},
+                              {"every", required_argument, nullptr, OptEvery},
+                              {"print", no_argument, nullptr, OptPrint},
+                              {"quiet", no_argument, nullptr, 'q'},
+                              {"help", no_argument, nullptr, OptHelp},
+                              {"version", no_argument, nullptr, OptVersion},
+                              {nullptr, 0, nullptr, 0}};
+
+struct BoundaryName {
+  std::string_view name;
+  BoundaryMode mode;
+};
+
+constexpr std::array<BoundaryName, 5> BoundaryNames = {
+    {{"atomstand", BoundaryMode::AtomStand},
+     {"hot", BoundaryMode::HotContact},
+     {"cold", BoundaryMode::ColdContact},
+     {"elcurrent1", BoundaryMode::ElecCurrent1},
+     {"elcurrent2", BoundaryMode::ElecCurrent2}}};
+
+// How the user wrote the option that getopt is looking at, for messages.
+std::string OptionName(int value) {
+  for (const option* o = LongOptions; o->name != nullptr; ++o) {
+    if (o->val == value) return std::string("--") + o->name;
+  }
+  return std::string("-") + static_cast<char>(value);
+}
+
+int32_t IntegerArgument(int value, const char* text, int32_t least) {
+  int32_t n = 0;
+  try {
+    n = ParseInteger(text);
+  } catch (const ConvertError& e) {
+    throw UsageError(OptionName(value) + ": " + e.what());
+  }
+  if (n < least) {
+    throw UsageError(OptionName(value) + ": '" + text + "' must be " +
+                     (least == 0 ? "0 or more" : "at least " + std::to_string(least)));
+  }
+  return n;
+}
+
+Extended RealArgument(int value, const char* text) {
+  try {
+    return ParseExtended(text, '.');
+  } catch (const ConvertError& e) {
+    throw UsageError(OptionName(value) + ": " + e.what());
+  }
+}
+
+BoundaryMode BoundaryArgument(const char* text) {
+  for (const auto& b : BoundaryNames) {
+    if (b.name == text) return b.mode;
+  }
+  throw UsageError(std::string("--boundary: '") + text +
+                   "' is not one of atomstand, hot, cold, elcurrent1, elcurrent2");
+}
+
+bool IsKnown(int value) {
+  for (const option* o = LongOptions; o->name != nullptr; ++o) {
+    if (o->val == value) return true;
+  }
+  return false;
+}
+
+// The message for what getopt refused ('?' or ':'). A long option leaves
+// optopt 0 when unknown, or its value when it got a value it takes none of.
+std::string Refusal(int value, int argc, char** argv) {
+  if (value == ':') return OptionName(optopt) + ": missing value";
+  if (optopt != 0 && IsKnown(optopt)) return OptionName(optopt) + ": takes no value";
+  if (optopt != 0) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+  std::string typed = optind - 1 < argc ? argv[optind - 1] : "";
+  return "unknown option '" + typed.substr(0, typed.find('=')) + "'";
+}
+
+void Apply(RunOptions& o, int value, const char* arg) {
+  switch (value) {
+    case 'n':
+      o.steps = IntegerArgument(value, arg, 0);
+      break;
+    case 'o':
+      o.output = arg;
+      break;
+    case OptDt:
+      o.dt = RealArgument(value, arg);
+      break;
+    case OptBoundary:
+      o.switches.boundary = BoundaryArgument(arg);
+      break;
+    case OptBlockade:
+      o.switches.Blockade = true;
+      break;
+    case OptCool:
+      o.switches.Cool = true;
+      break;
+    case OptExpPart:
+      o.switches.law.ExpPartOn = true;
+      break;
+    case OptTaoscope:
+      o.switches.law.TaoscopeOn = true;
+      break;
+    case 'j':
+      o.threads = IntegerArgument(value, arg, 1);
+      break;
+    case OptTrajectory:
+      o.trajectory = arg;
+      break;
+    case OptEvery:
+      o.every = IntegerArgument(value, arg, 1);
+      break;
+    case OptPrint:
+      o.action = Action::Print;
+      break;
+    case 'q':
+      o.quiet = true;
+      break;
+  }
+}
+
+}  // namespace
+
+RunOptions ParseRunOptions(int argc, char** argv) {
+  RunOptions o;
+  bool help = false, version = false;
+  opterr = 0;  // the messages below name the option in our own words
+  optind = 0;  // full restart of getopt's scan
+  for (;;) {
+    const int value = getopt_long(argc, argv, ShortOptions, LongOptions, nullptr);
+    if (value == -1) break;
+    if (value == '?' || value == ':') throw UsageError(Refusal(value, argc, argv));
+    if (value == OptHelp) help = true;
+    if (value == OptVersion) version = true;
+    Apply(o, value, optarg);
+  }
+  if (help || version) {
+    o.action = help ? Action::Help : Action::Version;
+    return o;
+  }
+  if (optind >= argc) throw UsageError("missing the ensemble file (FILE.ato)");
+  if (argc - optind > 1) {
+    throw UsageError(std::string("one ensemble file only; '") + argv[optind + 1] + "' is extra");
+  }
+  o.input = argv[optind];
+  return o;
+}
+
+const char* UsageText() {
+  return "Usage: orvanta-run [options] FILE.ato\n"
+         "Runs the ensemble of FILE.ato without a window.\n"
+         "\n"
+         "  -n, --steps N          steps to run (default 1000; 0 is allowed and runs none)\n"
+         "  -o, --output FILE      write the final ensemble as an ensemble file\n"
+         "      --dt X             time step (default: the dt stored in the file); also stored\n"
+         "                         into the output\n"
+         "      --boundary MODE    atomstand (default) | hot | cold | elcurrent1 | elcurrent2\n"
+         "      --blockade         the blockade form of the step\n"
+         "      --cool             velocity damping\n"
+         "      --exp-part         the exponential part in place of the G shape term\n"
+         "      --taoscope         the Taoscope sign rule\n"
+         "  -j, --threads N        worker threads for the law (default: all cores)\n"
+         "      --trajectory FILE  write frames in extended XYZ\n"
+         "      --every K          one frame every K steps (default 10), plus the first and the\n"
+         "                         last\n"
+         "      --print            print the ensemble (parameters, then one row per present\n"
+         "                         slot) and exit\n"
+         "  -q, --quiet            no progress and no summary\n"
+         "      --help             show this text and exit\n"
+         "      --version          show the version and exit\n"
+         "\n"
+         "Exit status: 0 done, 1 floating-point error during the run, 2 usage error,\n"
+         "3 a file could not be read or written, 130 interrupted by Ctrl-C.\n";
+}
+
+}  // namespace orv::cli

@@ -1,0 +1,40 @@
+// The command line of orvanta-run.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/extended.h"
+#include "core/run.h"
+
+namespace orv::cli {
+
+enum class Action { Run, Print, Help, Version };
+
+struct RunOptions {
+  Action action = Action::Run;
+  std::string input;
+  int32_t steps = 1000;
+  std::string output;  // empty: no output file
+  std::optional<Extended> dt;
+  RunSwitches switches;
+  int threads = 0;         // 0: all cores
+  std::string trajectory;  // empty: no trajectory
+  int32_t every = 10;
+  bool quiet = false;
+};
+
+// A command line that cannot be run; what() names the option at fault.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads argv; throws UsageError. Help and Version need no file argument.
+RunOptions ParseRunOptions(int argc, char** argv);
+
+// The text of --help.
+const char* UsageText();
+
+}  // namespace orv::cli

@@ -1,0 +1,34 @@
+#include "cli/print.h"
+
+#include <string>
+
+#include "core/numtext.h"
+
+namespace orv::cli {
+
+namespace {
+
+constexpr const char* ParameterNames[TRunParameters::Count] = {
+    "dt", "A1", "B1", "C1", "D1", "F1", "G1", "A2", "B2", "C2",
+    "D2", "F2", "G2", "A3", "B3", "C3", "D3", "F3", "G3"};
+
+}  // namespace
+
+void PrintEnsemble(const GlobalState& state, std::FILE* out) {
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    std::fprintf(out, "%s = %s\n", ParameterNames[k],
+                 FormatGeneral(state.RunParameters[k], '.').c_str());
+  }
+  for (int j = 1; j <= state.TaonCount; ++j) {
+    if (state.TaonPresent[j] == 0) continue;
+    std::string row = std::to_string(j);
+    for (Extended v : {state.TaonX[j], state.TaonY[j], state.TaonZ[j], state.TaonUX[j],
+                       state.TaonUY[j], state.TaonUZ[j]}) {
+      row += ' ';
+      row += FormatGeneral(v, '.');
+    }
+    std::fprintf(out, "%s\n", row.c_str());
+  }
+}
+
+}  // namespace orv::cli

@@ -1,0 +1,14 @@
+// The ensemble as text on standard output: one "name = value" line per run
+// parameter, then one row per present slot with its number, position and
+// velocity.
+#pragma once
+
+#include <cstdio>
+
+#include "core/global.h"
+
+namespace orv::cli {
+
+void PrintEnsemble(const GlobalState& state, std::FILE* out);
+
+}  // namespace orv::cli
