@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -79,18 +78,12 @@ inline std::string RecordAfterSteps(GlobalState s, const RunSwitches& switches, 
 
 class RunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvanta-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Path(const std::string& name) const { return dir_ / name; }
   std::string Name(const std::string& name) const { return Path(name).string(); }
   Outcome RunIt(const std::vector<std::string>& args) const { return RunProgram(dir_, args); }
 
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.path();
 };
 
 }  // namespace orv::testing

@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "io/temp_folder.h"
 
 namespace orv::testing {
 
@@ -22,8 +23,7 @@ struct Outcome {
 };
 
 inline std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadBytes(path.string());
 }
 
 // A started orvanta-run whose standard output and error go to files in

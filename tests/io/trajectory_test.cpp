@@ -1,7 +1,6 @@
 #include "io/trajectory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,8 +9,13 @@
 #include <sstream>
 #include <vector>
 
+#include "io/temp_folder.h"
+
 namespace orv {
 namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
 
 namespace fs = std::filesystem;
 
@@ -29,11 +33,6 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void Place(GlobalState& s, int j, Extended x, Extended y, Extended z, Extended ux, Extended uy,
            Extended uz) {
   s.TaonPresent[j] = 1;
@@ -41,18 +40,11 @@ void Place(GlobalState& s, int j, Extended x, Extended y, Extended z, Extended u
   s.TaonUX[j] = ux, s.TaonUY[j] = uy, s.TaonUZ[j] = uz;
 }
 
-class TempDir : public ::testing::Test {
+class TrajectoryWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvanta-traj-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::size_t EntryCount() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
-  }
-  fs::path dir_;
+  std::size_t EntryCount() const { return folder_.Entries().size(); }
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.path();
 };
 
 TEST(TrajectoryNumber, EighteenSignificantDigitsWithAFullStop) {
@@ -125,8 +117,6 @@ TEST(TrajectoryFrame, EmptyEnsembleAndNonFiniteTimeLeaveNoFloatFlags) {
   EXPECT_NE(lines[1].find("nan Step=0 "), std::string::npos) << lines[1];  // 0 x inf is a NaN
 }
 
-using TrajectoryWriterTest = TempDir;
-
 TEST_F(TrajectoryWriterTest, FramesReplaceTheFileOnlyAtCommit) {
   const fs::path file = dir_ / "run.xyz";
   std::ofstream(file) << "old";
@@ -142,12 +132,12 @@ TEST_F(TrajectoryWriterTest, FramesReplaceTheFileOnlyAtCommit) {
       writer.WriteFrame(s);
       expected += TrajectoryFrame(s);
     }
-    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(ReadBytes(file.string()), "old");
     EXPECT_EQ(writer.LastStep(), 59);
     EXPECT_EQ(writer.FrameCount(), 60);
     writer.Commit();
   }
-  EXPECT_EQ(ReadAll(file), expected);
+  EXPECT_EQ(ReadBytes(file.string()), expected);
   EXPECT_EQ(EntryCount(), 1u);  // no temporary file left beside it
 }
 
@@ -160,7 +150,7 @@ TEST_F(TrajectoryWriterTest, AWriterNotCommittedLeavesTheFileAndNoTrace) {
     writer.WriteFrame(s);
     EXPECT_EQ(EntryCount(), 2u);
   }
-  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_EQ(ReadBytes(file.string()), "old");
   EXPECT_EQ(EntryCount(), 1u);
 }
 
