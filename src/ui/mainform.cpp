@@ -47,6 +47,8 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   sceneFont_ = QFont("DejaVu Sans");
   sceneFont_.setStyleHint(QFont::SansSerif);
   sceneFont_.setPointSize(8);
+  // Crisp digits in the exact colour of their point.
+  sceneFont_.setStyleStrategy(QFont::NoAntialias);
 
   area_ = new DrawingArea(this);
   area_->setObjectName("DrawingArea");

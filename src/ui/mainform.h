@@ -154,6 +154,7 @@ class TMainForm : public QMainWindow {
   void ShowIdleLook();
   void AfterStep(GlobalState& s);
   void FinishRun();
+  void EndRun();
   void LTimeDblClick();
 
   // Help and about, in mainform.cpp.

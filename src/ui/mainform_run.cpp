@@ -1,13 +1,124 @@
-// Placeholder until the run loop of the core is available.
+// The run in the window: Go starts the run loop of the core, which after
+// every step paints, refreshes the listing when asked and lets the pending
+// events through once; the second click on Go, arriving there, stops it.
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <stdexcept>
+#include <string>
 
+#include "core/run.h"
+#include "ui/colours.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
 
 namespace orv {
 
 void TMainForm::ConnectRunHandlers() {
-  LTime->onDoubleClick = [this] { s_.ShowTimeOn = !s_.ShowTimeOn; };
+  connect(Go, &QPushButton::clicked, this, &TMainForm::GoClick);
+  LTime->onDoubleClick = [this] { LTimeDblClick(); };
+}
+
+RunSwitches TMainForm::ReadSwitches() const {
+  RunSwitches switches;
+  switches.law.ExpPartOn = Functions3X1->isChecked();
+  switches.law.TaoscopeOn = Taoscope->isChecked();
+  switches.Blockade = Blockade->isChecked();
+  switches.Cool = Cool->isChecked();
+  if (HotContact->isChecked()) {
+    switches.boundary = BoundaryMode::HotContact;
+  } else if (ColdContact->isChecked()) {
+    switches.boundary = BoundaryMode::ColdContact;
+  } else if (ElecCurrent1->isChecked()) {
+    switches.boundary = BoundaryMode::ElecCurrent1;
+  } else if (ElecCurrent2->isChecked()) {
+    switches.boundary = BoundaryMode::ElecCurrent2;
+  } else {
+    switches.boundary = BoundaryMode::AtomStand;
+  }
+  return switches;
+}
+
+void TMainForm::ShowRunningLook() {
+  Go->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  Go->setText("Stop");
+  ShapeRed->SetBrushColor(colours::Red);
+  ShapeLime->SetBrushColor(colours::Green);
+  Images->setEnabled(false);
+  Daons1->setEnabled(false);
+  Spiral1->setEnabled(false);
+  Null00->setEnabled(false);
+  Null00->setText("0");
+  QPalette palette = Null00->palette();
+  palette.setColor(QPalette::ButtonText, colours::Maroon);
+  Null00->setPalette(palette);
+}
+
+void TMainForm::ShowIdleLook() {
+  Go->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  Go->setText("Go");
+  ShapeRed->SetBrushColor(colours::Maroon);
+  ShapeLime->SetBrushColor(colours::Lime);
+  Images->setEnabled(true);
+  Daons1->setEnabled(true);
+  Spiral1->setEnabled(true);
+  Null00->setEnabled(true);
+}
+
+void TMainForm::GoClick() {
+  if (!s_.RunIdle) {
+    // This click arrives between two steps; the loop ends after this step.
+    ShowIdleLook();
+    s_.RunIdle = true;
+    return;
+  }
+  ShowRunningLook();
+  s_.RunIdle = false;
+  try {
+    RunLoop(
+        s_, s_.StepCount, [this] { return ReadSwitches(); },
+        [this](GlobalState& state) { AfterStep(state); });
+  } catch (const StepFailure& failure) {
+    // The failed step changed nothing; the window returns to its idle look
+    // and the error report names the step.
+    EndRun();
+    throw std::runtime_error(std::string(failure.what()) + " in step " +
+                             std::to_string(failure.step()));
+  } catch (...) {
+    EndRun();
+    throw;
+  }
+  FinishRun();
+}
+
+void TMainForm::EndRun() {
+  s_.RunIdle = true;
+  ShowIdleLook();
+  FinishRun();
+}
+
+void TMainForm::FinishRun() {
+  if (closeRequested_) {
+    closeRequested_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+}
+
+void TMainForm::AfterStep(GlobalState& state) {
+  if (state.ShowTimeOn) LTime->setText(QString::number(state.StepCount));
+  PaintEnsemble();
+  if (ShowList->isChecked()) ShowListing();
+  QCoreApplication::processEvents();
+}
+
+void TMainForm::LTimeDblClick() {
+  s_.ShowTimeOn = !s_.ShowTimeOn;
 }
 
 }  // namespace orv
