@@ -57,7 +57,7 @@ constexpr std::array<BoundaryName, 5> BoundaryNames = {
      {"elcurrent1", BoundaryMode::ElecCurrent1},
      {"elcurrent2", BoundaryMode::ElecCurrent2}}};
 
-// How the user wrote the option that getopt is looking at, for messages.
+// The name of an option in messages: its long name where it has one.
 std::string OptionName(int value) {
   for (const option* o = LongOptions; o->name != nullptr; ++o) {
     if (o->val == value) return std::string("--") + o->name;

@@ -22,9 +22,13 @@ std::string Duration(double seconds);
 class ProgressBar {
  public:
   ProgressBar(std::FILE* out, bool enabled, int64_t total);
+  ~ProgressBar() { Clear(); }
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
   // done steps of total have been made.
   void Update(int64_t done);
-  // Removes the bar from the line, so that messages start on a clean line.
+  // Removes the bar from the line, so that messages start on a clean line;
+  // the destructor does it too, also when a run ends by an exception.
   void Clear();
 
  private:

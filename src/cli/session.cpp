@@ -80,10 +80,6 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* traje
     if (trajectory && FrameDue(state.StepCount, o.every)) trajectory->WriteFrame(state);
     progress.Update(done + 1);
   }
-  // A signal that arrives during the last step still counts: it was sent
-  // before the run had ended.
-  if (!end.failure && InterruptRequested()) end.interrupted = true;
-  progress.Clear();
   return end;
 }
 
