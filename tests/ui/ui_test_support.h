@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/mainform.h"
+#include "ui/widgets.h"
 
 namespace orv::testing {
 

@@ -1,0 +1,165 @@
+// The run in the window: started and stopped by clicks on Go, the running
+// and idle looks, the step count across runs, the time label, the listing
+// after each step, an error during a run, and closing during a run.
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/numtext.h"
+#include "ui/ui_test_support.h"
+
+using namespace orv;
+using orv::testing::TestDialogs;
+using orv::testing::WindowFixture;
+
+namespace {
+
+TMainForm& OpenTaonView(WindowFixture& w) {
+  w.WriteStartFile(w.folder / "missing.ato");
+  TMainForm& f = w.Open();
+  f.FormPaint();
+  return f;
+}
+
+struct Look {
+  QString go;
+  QColor red, lime;
+  bool images, taons, null00;
+  QString null00Text;
+};
+
+Look LookOf(TMainForm& f) {
+  return {f.Go->text(),          f.ShapeRed->brushColor(), f.ShapeLime->brushColor(),
+          f.Images->isEnabled(), f.Daons1->isEnabled(),    f.Null00->isEnabled(),
+          f.Null00->text()};
+}
+
+void VerifyIdle(TMainForm& f) {
+  const Look idle = LookOf(f);
+  QVERIFY(f.state().RunIdle);
+  QCOMPARE(idle.go, QString("Go"));
+  QCOMPARE(idle.red, QColor(128, 0, 0));
+  QCOMPARE(idle.lime, QColor(0, 255, 0));
+  QVERIFY(idle.images && idle.taons && idle.null00);
+}
+
+// Clicks Go and, once the run has gone `steps` steps, clicks it again from
+// inside the run; returns the look seen during the run.
+Look RunFor(TMainForm& f, int steps) {
+  Look running{};
+  const int32_t until = f.state().StepCount + steps;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (f.state().StepCount < until) return;
+    poll.stop();
+    running = LookOf(f);
+    QTest::mouseClick(f.Go, Qt::LeftButton);
+  });
+  poll.start(0);
+  QTest::mouseClick(f.Go, Qt::LeftButton);  // returns when the run has stopped
+  return running;
+}
+
+}  // namespace
+
+class MainFormRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void goStartsAndStopsTheRunAndTheCountGoesOn();
+  void timeLabelShowsStepsOnlyWhenSwitchedOn();
+  void listingFollowsTheRunOnlyWhenAsked();
+  void errorDuringARunReturnsToTheIdleLook();
+  void closingDuringARunEndsItAndCloses();
+};
+
+void MainFormRunTest::goStartsAndStopsTheRunAndTheCountGoesOn() {
+  WindowFixture w;
+  TMainForm& f = OpenTaonView(w);
+  GlobalState& s = f.state();
+  const auto x1 = s.TaonX[1];
+  VerifyIdle(f);
+  const Look running = RunFor(f, 3);
+  QCOMPARE(running.go, QString("Stop"));
+  QCOMPARE(running.red, QColor(255, 0, 0));
+  QCOMPARE(running.lime, QColor(0, 128, 0));
+  QVERIFY(!running.images && !running.taons && !running.null00);
+  QCOMPARE(running.null00Text, QString("0"));
+  VerifyIdle(f);
+  QCOMPARE(s.StepCount, 3);  // the loop ends after the step in which Stop came
+  QVERIFY(s.TaonX[1] != x1);
+  // The next run goes on from step 4.
+  RunFor(f, 2);
+  QCOMPARE(s.StepCount, 5);
+  VerifyIdle(f);
+}
+
+void MainFormRunTest::timeLabelShowsStepsOnlyWhenSwitchedOn() {
+  WindowFixture w;
+  TMainForm& f = OpenTaonView(w);
+  RunFor(f, 2);
+  QCOMPARE(f.LTime->text(), QString("0"));
+  QTest::mouseDClick(f.LTime, Qt::LeftButton);
+  QVERIFY(f.state().ShowTimeOn);
+  QCOMPARE(f.LTime->text(), QString("0"));  // nothing else changes at the double click
+  RunFor(f, 2);
+  QCOMPARE(f.LTime->text(), QString("4"));
+  QTest::mouseDClick(f.LTime, Qt::LeftButton);
+  RunFor(f, 1);
+  QCOMPARE(f.LTime->text(), QString("4"));
+}
+
+void MainFormRunTest::listingFollowsTheRunOnlyWhenAsked() {
+  WindowFixture w;
+  TMainForm& f = OpenTaonView(w);
+  GlobalState& s = f.state();
+  const QString start = f.DaonsTable->listing().Cell(1, 1);
+  RunFor(f, 2);
+  QCOMPARE(f.DaonsTable->listing().Cell(1, 1), start);
+  QVERIFY(QString::fromStdString(FormatGeneral(s.TaonX[1])) != start);
+  f.ShowList->setChecked(true);
+  RunFor(f, 1);
+  QCOMPARE(f.DaonsTable->listing().Cell(1, 1), QString::fromStdString(FormatGeneral(s.TaonX[1])));
+}
+
+void MainFormRunTest::errorDuringARunReturnsToTheIdleLook() {
+  WindowFixture w;
+  TMainForm& f = OpenTaonView(w);
+  GlobalState& s = f.state();
+  // A present taon where the absent slots lie: the force on them fails.
+  s.TaonPresent[5] = 1;
+  s.TaonX[5] = s.TaonY[5] = s.TaonZ[5] = 0;
+  s.NextX[5] = s.NextY[5] = s.NextZ[5] = 0;
+  const GlobalState before = s;
+  QTest::mouseClick(f.Go, Qt::LeftButton);
+  QCOMPARE(TestDialogs().errors.size(), 1);
+  const QString message = TestDialogs().errors[0];
+  QVERIFY2(message.endsWith(" in step 1"), qPrintable(message));
+  QVERIFY2(message.startsWith("Floating point division by zero") ||
+               message.startsWith("Invalid floating point operation"),
+           qPrintable(message));
+  VerifyIdle(f);
+  QCOMPARE(s.StepCount, 0);
+  QVERIFY(s.TaonX == before.TaonX && s.NextX == before.NextX && s.NextUY == before.NextUY);
+  // The next click starts a new run, which fails the same way.
+  QTest::mouseClick(f.Go, Qt::LeftButton);
+  QCOMPARE(TestDialogs().errors.size(), 2);
+  VerifyIdle(f);
+}
+
+void MainFormRunTest::closingDuringARunEndsItAndCloses() {
+  WindowFixture w;
+  TMainForm& f = OpenTaonView(w);
+  QTimer::singleShot(0, &f, [&] { f.close(); });
+  QTest::mouseClick(f.Go, Qt::LeftButton);
+  QVERIFY(f.state().RunIdle);
+  QCOMPARE(f.state().StepCount, 1);
+  QTRY_VERIFY(!f.isVisible());
+}
+
+ORV_UI_TEST_MAIN(MainFormRunTest)
+#include "mainform_run_test.moc"
