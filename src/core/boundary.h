@@ -1,0 +1,16 @@
+// The boundary rules of the five run modes. They act on the Next arrays only,
+// after the copy-back of a step, so their corrections reach the current and
+// View arrays with the copy-back of the following step.
+#pragma once
+
+#include "core/global.h"
+
+namespace orv {
+
+enum class BoundaryMode;
+
+// Applies the rules of `mode` to the Next arrays of slots 1..n, in the order
+// the mode lists them. No presence test: absent slots are held too.
+void ApplyBoundaryRules(GlobalState& state, BoundaryMode mode, int n);
+
+}  // namespace orv

@@ -1,0 +1,63 @@
+#include "core/workerpool.h"
+
+namespace orv {
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkerPool::Grow(int workers) {
+  while (static_cast<int>(threads_.size()) < workers) {
+    const int index = static_cast<int>(threads_.size()) + 1;
+    threads_.emplace_back([this, index] { WorkerMain(index); });
+  }
+}
+
+void WorkerPool::Run(int count, const std::function<void(int)>& body) {
+  const int workers = count > 1 ? count - 1 : 0;
+  if (workers > 0) {
+    Grow(workers);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      body_ = &body;
+      active_ = workers;
+      pending_ = workers;
+      ++generation_;
+    }
+    wake_.notify_all();
+  }
+  body(0);
+  if (workers > 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    body_ = nullptr;
+  }
+}
+
+void WorkerPool::WorkerMain(int index) {
+  uint64_t seen = 0;
+  for (;;) {
+    const std::function<void(int)>* body = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index <= active_); });
+      if (stop_) return;
+      seen = generation_;
+      body = body_;
+    }
+    (*body)(index);
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      last = --pending_ == 0;
+    }
+    if (last) done_.notify_one();
+  }
+}
+
+}  // namespace orv

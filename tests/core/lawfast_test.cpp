@@ -1,0 +1,187 @@
+#include "core/lawfast.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <limits>
+
+#include "core/lawtest.h"
+
+namespace orv {
+namespace {
+
+using testutil::DefaultState;
+using testutil::PlaceLattice;
+using testutil::SameBits;
+
+void SetGroup(GlobalState& s, int g, std::array<Extended, 6> values) {
+  for (int letter = 0; letter < 6; ++letter) s.RunParameters.Group(g, letter) = values[letter];
+}
+
+enum class Params { Equal, OnlyADiffers, AllDiffer, TwoEqual };
+
+void SetParams(GlobalState& s, Params p) {
+  switch (p) {
+    case Params::Equal:
+      break;
+    case Params::OnlyADiffers:
+      s.RunParameters.A3 = 2;
+      break;
+    case Params::AllDiffer:
+      SetGroup(s, 2, {0.5L, 1.2L, 1.8L, 3.3L, 4.4L, 2.5L});
+      SetGroup(s, 3, {1.5L, 0.9L, 2.2L, 2.7L, 3.6L, 3.5L});
+      break;
+    case Params::TwoEqual:
+      SetGroup(s, 2, {-0.7L, 1.1L, 2.1L, 2.9L, 4.2L, 3});
+      SetGroup(s, 3, {-0.7L, 1.1L, 2.1L, 2.9L, 4.2L, 3});
+      break;
+  }
+}
+
+// The forces the plain law gives, slot by slot.
+ForceResult Transcribed(const GlobalState& s, const SlotArray<bool>& target, bool xOnly,
+                        const LawSwitches& sw) {
+  ForceResult r;
+  for (int k = 1; k <= MaxTaons; ++k) {
+    if (!target[k]) continue;
+    r.FX[k] = ForceX(s, k, sw);
+    if (xOnly) continue;
+    r.FY[k] = ForceY(s, k, sw);
+    r.FZ[k] = ForceZ(s, k, sw);
+  }
+  return r;
+}
+
+bool SameForces(const ForceResult& a, const ForceResult& b) {
+  return SameBits(a.FX, b.FX) && SameBits(a.FY, b.FY) && SameBits(a.FZ, b.FZ);
+}
+
+struct Ensemble {
+  const char* name;
+  Params params;
+  LawSwitches law;
+  int presentEvery;
+  Extended spacing;
+  int firstTarget, lastTarget;  // a range of targets, present or not
+  bool xOnly;
+  Extended oddValue;  // put into slot 7's x when not 0 (NaN, infinity)
+};
+
+const Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+
+const Ensemble kEnsembles[] = {
+    {"equal groups, all present", Params::Equal, {false, false}, 1, 0.7L, 1, 100, false, 0},
+    {"equal groups, taoscope, exp part", Params::Equal, {true, true}, 2, 1.1L, 1, 100, false, 0},
+    {"A3 differs", Params::OnlyADiffers, {false, true}, 2, 0.8L, 1, 100, false, 0},
+    {"A3 differs, exp part", Params::OnlyADiffers, {true, false}, 3, 1.2L, 1, 100, false, 0},
+    {"all groups differ", Params::AllDiffer, {false, false}, 2, 0.8L, 1, 100, false, 0},
+    {"all differ, exp part", Params::AllDiffer, {true, true}, 2, 1.0L, 1, 100, false, 0},
+    {"two groups equal", Params::TwoEqual, {true, false}, 2, 0.9L, 1, 100, false, 0},
+    {"x only for 71-75", Params::AllDiffer, {false, false}, 1, 0.8L, 71, 75, true, 0},
+    {"some targets", Params::Equal, {false, true}, 3, 0.8L, 40, 90, false, 0},
+    {"a NaN position", Params::AllDiffer, {false, false}, 3, 0.8L, 1, 100, false, kNaN},
+};
+
+TEST(ForceEvaluator, GivesTheBitsOfThePlainLaw) {
+  ForceEvaluator evaluator;
+  for (const Ensemble& e : kEnsembles) {
+    SCOPED_TRACE(e.name);
+    GlobalState s = DefaultState();
+    SetParams(s, e.params);
+    PlaceLattice(s, 7, e.spacing, e.presentEvery);
+    s.TaonPresent[7] = 1;
+    if (e.oddValue != 0) s.TaonX[7] = e.oddValue;
+    ForceRequest rq = RequestFor(s, e.law);
+    for (int k = e.firstTarget; k <= e.lastTarget; ++k) rq.Target[k] = true;
+    rq.XOnly = e.xOnly;
+    const ForceResult want = Transcribed(s, rq.Target, e.xOnly, e.law);
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      ForceResult got;
+      ASSERT_TRUE(evaluator.Evaluate(rq, got, threads));
+      EXPECT_TRUE(SameForces(got, want));
+    }
+  }
+}
+
+TEST(ForceEvaluator, ReportsEveryErrorWhateverTheThreads) {
+  const struct {
+    const char* name;
+    void (*make)(GlobalState&);
+  } cases[] = {
+      {"two present taons on one point",
+       [](GlobalState& s) {
+         s.TaonX[95] = s.TaonX[94], s.TaonY[95] = s.TaonY[94], s.TaonZ[95] = s.TaonZ[94];
+       }},
+      {"absent target on a present taon",
+       [](GlobalState& s) {
+         s.TaonPresent[96] = 0;
+         s.TaonX[96] = s.TaonX[97], s.TaonY[96] = s.TaonY[97], s.TaonZ[96] = s.TaonZ[97];
+       }},
+      {"an infinite position",
+       [](GlobalState& s) { s.TaonX[7] = std::numeric_limits<Extended>::infinity(); }},
+      {"zero C in group 3", [](GlobalState& s) { s.RunParameters.C3 = 0; }},
+      {"negative D in group 2", [](GlobalState& s) { s.RunParameters.D2 = -3; }},
+  };
+  ForceEvaluator evaluator;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlobalState s = DefaultState();
+    PlaceLattice(s, 3, 0.8L, 1);
+    c.make(s);
+    ForceRequest rq = RequestFor(s, {});
+    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+    for (int threads : {1, 2, 8}) {
+      ForceResult out;
+      EXPECT_FALSE(evaluator.Evaluate(rq, out, threads)) << threads;
+    }
+  }
+}
+
+TEST(ForceEvaluator, FlagsOfAFailedEvaluationDoNotOutliveIt) {
+  ForceEvaluator evaluator;
+  GlobalState s = DefaultState();
+  PlaceLattice(s, 5, 0.8L, 1);
+  ForceRequest rq = RequestFor(s, {});
+  for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+  ForceResult want;
+  ASSERT_TRUE(evaluator.Evaluate(rq, want, 1));
+
+  GlobalState bad = s;
+  bad.TaonX[60] = bad.TaonX[61], bad.TaonY[60] = bad.TaonY[61], bad.TaonZ[60] = bad.TaonZ[61];
+  ForceRequest badRq = RequestFor(bad, {});
+  badRq.Target = rq.Target;
+  ForceResult out;
+  ASSERT_FALSE(evaluator.Evaluate(badRq, out, 8));
+  std::feraiseexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  ASSERT_TRUE(evaluator.Evaluate(rq, out, 8));
+  EXPECT_TRUE(SameForces(out, want));
+}
+
+TEST(ForceEvaluator, UnusedGroupsAndEmptyRequestsRaiseNothing) {
+  ForceEvaluator evaluator;
+  GlobalState s = DefaultState();
+  PlaceLattice(s, 9, 0.8L, 1);
+  for (int j = 51; j <= MaxTaons; ++j) s.TaonPresent[j] = 0;
+  s.RunParameters.B2 = -1;  // groups 2 and 3 have no present taon
+  s.RunParameters.F3 = -2;
+  ForceRequest rq = RequestFor(s, {});
+  for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+  ForceResult out;
+  ASSERT_TRUE(evaluator.Evaluate(rq, out, 3));
+  EXPECT_TRUE(SameForces(out, Transcribed(s, rq.Target, false, {})));
+
+  s.RunParameters.B1 = 0;  // would fail any call, but none is made
+  ForceRequest none = RequestFor(s, {});
+  EXPECT_TRUE(evaluator.Evaluate(none, out, 3));
+}
+
+TEST(ForceEvaluator, ThreadCountDefaultsToTheCores) {
+  EXPECT_GE(ThreadCount(0), 1);
+  EXPECT_EQ(ThreadCount(-3), ThreadCount(0));
+  EXPECT_EQ(ThreadCount(3), 3);
+  EXPECT_EQ(ThreadCount(1000), MaxTaons);
+}
+
+}  // namespace
+}  // namespace orv
