@@ -1,6 +1,8 @@
 // Steps per second of the plain step and of the fast step, on 100 present
-// taons of a jittered lattice (no pair closer than about 0.5, none beyond the
-// range where the law overflows), for three parameter sets.
+// taons of a jittered 5 x 5 x 4 lattice (no pair closer than 0.8 times the
+// spacing, none beyond the range where the law overflows), for three
+// parameter sets and two spacings: the denser cloud has fewer shape terms
+// that vanish.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,7 +18,7 @@ using orv::GlobalState;
 
 enum Params { EqualGroups = 0, DifferentGroups = 1, ExpPart = 2 };
 
-GlobalState Cloud(int params) {
+GlobalState Cloud(int params, Extended spacing) {
   GlobalState s;
   const Extended groups[3][6] = {{1, 1, 2, 3, 4, 5},
                                  {0.5L, 1.2L, 1.8L, 3.3L, 4.4L, 2.5L},
@@ -32,7 +34,6 @@ GlobalState Cloud(int params) {
     return 0.2L * static_cast<Extended>(seed >> 11) / static_cast<Extended>(uint64_t{1} << 53) -
            0.1L;
   };
-  const Extended spacing = params == ExpPart ? 1.5L : 0.8L;  // reach beyond G = 5
   for (int i = 1; i <= orv::MaxTaons; ++i) {
     const int c = i - 1;
     s.TaonPresent[i] = 1;
@@ -52,7 +53,7 @@ orv::RunSwitches SwitchesFor(int params) {
 // Every iteration steps a fresh copy of the cloud, so that all measure the
 // same work.
 void BM_TranscribedStep(benchmark::State& state) {
-  const GlobalState cloud = Cloud(static_cast<int>(state.range(0)));
+  const GlobalState cloud = Cloud(static_cast<int>(state.range(0)), state.range(1) / 10.0L);
   const orv::RunSwitches sw = SwitchesFor(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     GlobalState s = cloud;
@@ -63,9 +64,9 @@ void BM_TranscribedStep(benchmark::State& state) {
 }
 
 void BM_FastStep(benchmark::State& state) {
-  const GlobalState cloud = Cloud(static_cast<int>(state.range(0)));
+  const GlobalState cloud = Cloud(static_cast<int>(state.range(0)), state.range(1) / 10.0L);
   const orv::RunSwitches sw = SwitchesFor(static_cast<int>(state.range(0)));
-  const int threads = static_cast<int>(state.range(1));
+  const int threads = static_cast<int>(state.range(2));
   for (auto _ : state) {
     GlobalState s = cloud;
     orv::Step(s, sw, threads);
@@ -76,16 +77,18 @@ void BM_FastStep(benchmark::State& state) {
 
 }  // namespace
 
-// Argument: 0 = A..G = 1, 1, 2, 3, 4, 5 in every group, 1 = three different
-// groups, 2 = exponential part on.
+// Arguments: params 0 = A..G = 1, 1, 2, 3, 4, 5 in every group, 1 = three
+// different groups, 2 = the exponential part on (it acts beyond r = G = 5,
+// which only the wider cloud reaches); spacing in tenths; threads, 0 = one per
+// core.
 BENCHMARK(BM_TranscribedStep)
-    ->ArgName("params")
-    ->DenseRange(0, 2)
+    ->ArgNames({"params", "spacing"})
+    ->ArgsProduct({{0, 1, 2}, {5, 10}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FastStep)
-    ->ArgNames({"params", "threads"})
-    ->ArgsProduct({{0, 1, 2}, {1, 2, 4, 8, 0}})
+    ->ArgNames({"params", "spacing", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {5, 10}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

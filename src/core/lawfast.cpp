@@ -25,7 +25,9 @@ struct Plan {
   bool expOn = false;
   int shapeTerms = ShapeTermCount;  // four while the exponential part replaces G
   std::array<GroupPlan, 4> groups{};
-  std::array<std::array<bool, 4>, 4> sameScalar{};  // groups give equal pair scalars
+  // sameTerm[a][b][t]: term t of the pair scalar is one function of r for
+  // groups a and b (the last term is the G shape term or the exponential part).
+  std::array<std::array<std::array<bool, ShapeTermCount>, 4>, 4> sameTerm{};
   SlotArray<int> groupOf{};
   Extended sigma[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
 };
@@ -39,12 +41,11 @@ bool SameBits(Extended a, Extended b) {
   return std::memcmp(&a, &b, ExtendedBytes) == 0;
 }
 
-// True when the pair scalars of groups a and b are one function of r.
-bool SameScalar(const TRunParameters& p, int a, int b, bool expOn) {
-  for (int letter : {LetterB, LetterC, LetterD, LetterF, LetterG}) {
-    if (!SameBits(p.Group(a, letter), p.Group(b, letter))) return false;
-  }
-  return !expOn || SameBits(p.Group(a, LetterA), p.Group(b, LetterA));
+// True when term t of the pair scalar is one function of r for groups a and b.
+bool SameTerm(const TRunParameters& p, int a, int b, int t, bool expOn) {
+  const int letters[ShapeTermCount] = {LetterB, LetterC, LetterD, LetterF, LetterG};
+  if (!SameBits(p.Group(a, letters[t]), p.Group(b, letters[t]))) return false;
+  return t != GTerm || !expOn || SameBits(p.Group(a, LetterA), p.Group(b, LetterA));
 }
 
 // Groups of the partners that some target pairs with.
@@ -90,7 +91,11 @@ bool MakePlan(const ForceRequest& rq, Plan& plan) {
   plan.sigma[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
   plan.sigma[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
   for (int a = 1; a <= 3; ++a) {
-    for (int b = 1; b <= 3; ++b) plan.sameScalar[a][b] = SameScalar(p, a, b, plan.expOn);
+    for (int b = 1; b <= 3; ++b) {
+      for (int t = 0; t < ShapeTermCount; ++t) {
+        plan.sameTerm[a][b][t] = SameTerm(p, a, b, t, plan.expOn);
+      }
+    }
   }
   ClearFloatFlags();
   const std::array<GroupReciprocals, 4> q = Reciprocals(p);
@@ -142,15 +147,35 @@ Extended FastExponential(const GroupPlan& g, Extended r) {
   return g.expFactor * PowerFromLog(-2, std::log(d)) * std::exp(g.expRate / d);
 }
 
-// invR2 is Power(r, -2).
-Extended FastPairScalar(const Plan& plan, const GroupPlan& g, Extended r, Extended invR2) {
+// Term t of the pair scalar for group g; invR2 is Power(r, -2).
+Extended FastTerm(const Plan& plan, const GroupPlan& g, int t, Extended r, Extended invR2) {
   const bool pairModerate = std::isless(invR2, Moderate);
-  Extended phi[GTerm];
-  for (int t = 0; t < GTerm; ++t) phi[t] = FastShape(g, t, r, invR2, pairModerate);
-  const Extended t5 = plan.expOn
-                          ? FastExponential(g, r)
-                          : -ShapeWeight[GTerm] * FastShape(g, GTerm, r, invR2, pairModerate);
-  return CombineTerms(phi[0], phi[1], phi[2], phi[3], t5);
+  if (t < GTerm) return FastShape(g, t, r, invR2, pairModerate);
+  return plan.expOn ? FastExponential(g, r)
+                    : -ShapeWeight[GTerm] * FastShape(g, GTerm, r, invR2, pairModerate);
+}
+
+Extended Combine(const Extended (&terms)[ShapeTermCount]) {
+  return CombineTerms(terms[0], terms[1], terms[2], terms[3], terms[4]);
+}
+
+Extended FastPairScalar(const Plan& plan, int g, Extended r, Extended invR2) {
+  Extended terms[ShapeTermCount];
+  for (int t = 0; t < ShapeTermCount; ++t) terms[t] = FastTerm(plan, plan.groups[g], t, r, invR2);
+  return Combine(terms);
+}
+
+// The pair scalars of one distance for groups a and b at once, each term that
+// the two share computed once.
+void FastPairScalars(const Plan& plan, int a, int b, Extended r, Extended invR2, Extended& betaA,
+                     Extended& betaB) {
+  Extended ta[ShapeTermCount], tb[ShapeTermCount];
+  for (int t = 0; t < ShapeTermCount; ++t) {
+    ta[t] = FastTerm(plan, plan.groups[a], t, r, invR2);
+    tb[t] = plan.sameTerm[a][b][t] ? ta[t] : FastTerm(plan, plan.groups[b], t, r, invR2);
+  }
+  betaA = Combine(ta);
+  betaB = Combine(tb);
 }
 
 class Evaluation {
@@ -183,10 +208,13 @@ class Evaluation {
                         (*rq_.Z)[k] - (*rq_.Z)[j]);
   }
 
+  Extended& Beta(int k, int j) { return beta_[k * stride_ + j]; }
+  Extended& Dist(int k, int j) { return dist_[k * stride_ + j]; }
+
   // Pair scalar of k with partner j at distance r.
   void Scalar(int k, int j, Extended r, Extended invR2) {
-    dist_[k * stride_ + j] = r;
-    beta_[k * stride_ + j] = FastPairScalar(plan_, plan_.groups[plan_.groupOf[j]], r, invR2);
+    Dist(k, j) = r;
+    Beta(k, j) = FastPairScalar(plan_, plan_.groupOf[j], r, invR2);
   }
 
   // The pair scalars of row k with every later slot, in both directions.
@@ -203,11 +231,12 @@ class Evaluation {
         continue;
       }
       const Extended invR2 = Power(r, -2);
-      if (needKJ) Scalar(k, j, r, invR2);
-      if (!needJK) continue;
-      if (needKJ && plan_.sameScalar[plan_.groupOf[j]][plan_.groupOf[k]]) {
-        dist_[j * stride_ + k] = r;
-        beta_[j * stride_ + k] = beta_[k * stride_ + j];
+      if (needKJ && needJK) {
+        Dist(k, j) = Dist(j, k) = r;
+        FastPairScalars(plan_, plan_.groupOf[j], plan_.groupOf[k], r, invR2, Beta(k, j),
+                        Beta(j, k));
+      } else if (needKJ) {
+        Scalar(k, j, r, invR2);
       } else {
         Scalar(j, k, r, invR2);
       }
@@ -220,8 +249,8 @@ class Evaluation {
     Extended sx = 0, sy = 0, sz = 0;
     for (int j = 1; j <= plan_.n; ++j) {
       if ((*rq_.Present)[j] == 0 || j == k) continue;
-      const Extended r = dist_[k * stride_ + j];
-      const Extended beta = beta_[k * stride_ + j];
+      const Extended r = Dist(k, j);
+      const Extended beta = Beta(k, j);
       const Extended A = plan_.groups[plan_.groupOf[j]].A;
       const Extended sigma = plan_.sigma[(k - j) % 2 != 0];
       sx = sx + PairTerm(A, sigma, (*rq_.X)[k] - (*rq_.X)[j], r, beta);

@@ -7,8 +7,8 @@
 //   logarithm is that of x.
 // - Reciprocals, the powers (w * q)^-1 and the constant factors of the
 //   exponential part are computed once per evaluation, for the groups in use.
-// - When the groups of both slots give the same pair scalar (the distance is
-//   bitwise symmetric), it is computed once for both directions.
+// - A term of the pair scalar that the groups of both slots give alike (the
+//   distance is bitwise symmetric) is computed once for both directions.
 // - Pair scalars and row sums are spread over worker threads; every sum still
 //   runs over its partners in ascending slot order, so the thread count never
 //   changes a bit.

@@ -18,7 +18,7 @@ void SetGroup(GlobalState& s, int g, std::array<Extended, 6> values) {
   for (int letter = 0; letter < 6; ++letter) s.RunParameters.Group(g, letter) = values[letter];
 }
 
-enum class Params { Equal, OnlyADiffers, AllDiffer, TwoEqual };
+enum class Params { Equal, OnlyADiffers, AllDiffer, TwoEqual, OneLetterEach };
 
 void SetParams(GlobalState& s, Params p) {
   switch (p) {
@@ -34,6 +34,10 @@ void SetParams(GlobalState& s, Params p) {
     case Params::TwoEqual:
       SetGroup(s, 2, {-0.7L, 1.1L, 2.1L, 2.9L, 4.2L, 3});
       SetGroup(s, 3, {-0.7L, 1.1L, 2.1L, 2.9L, 4.2L, 3});
+      break;
+    case Params::OneLetterEach:  // D2, and G3 with A3, differ from group 1
+      s.RunParameters.D2 = 2.5L;
+      s.RunParameters.G3 = 3.5L, s.RunParameters.A3 = 1.3L;
       break;
   }
 }
@@ -77,6 +81,16 @@ const Ensemble kEnsembles[] = {
     {"all groups differ", Params::AllDiffer, {false, false}, 2, 0.8L, 1, 100, false, 0},
     {"all differ, exp part", Params::AllDiffer, {true, true}, 2, 1.0L, 1, 100, false, 0},
     {"two groups equal", Params::TwoEqual, {true, false}, 2, 0.9L, 1, 100, false, 0},
+    {"one letter differs", Params::OneLetterEach, {false, false}, 2, 0.9L, 1, 100, false, 0},
+    {"one letter differs, exp part",
+     Params::OneLetterEach,
+     {true, true},
+     2,
+     1.1L,
+     1,
+     100,
+     false,
+     0},
     {"x only for 71-75", Params::AllDiffer, {false, false}, 1, 0.8L, 71, 75, true, 0},
     {"some targets", Params::Equal, {false, true}, 3, 0.8L, 40, 90, false, 0},
     {"a NaN position", Params::AllDiffer, {false, false}, 3, 0.8L, 1, 100, false, kNaN},
@@ -100,6 +114,28 @@ TEST(ForceEvaluator, GivesTheBitsOfThePlainLaw) {
       ForceResult got;
       ASSERT_TRUE(evaluator.Evaluate(rq, got, threads));
       EXPECT_TRUE(SameForces(got, want));
+    }
+  }
+}
+
+// A lone pair swept over distances: where the force is tiny its few
+// surviving terms decide every bit, so each term that the evaluator takes as
+// vanishing must truly vanish.
+TEST(ForceEvaluator, GivesTheBitsOfThePlainLawForALonePairAtEveryDistance) {
+  ForceEvaluator evaluator;
+  for (bool expPart : {false, true}) {
+    for (int step = 0; step <= 200; ++step) {
+      GlobalState s = DefaultState();
+      SetParams(s, Params::AllDiffer);
+      s.TaonPresent[1] = s.TaonPresent[80] = 1;
+      s.TaonX[80] = 0.2L + step * 0.05L;
+      s.TaonY[80] = 0.01L * step;
+      ForceRequest rq = RequestFor(s, {expPart, false});
+      rq.Target[1] = rq.Target[80] = true;
+      ForceResult got;
+      ASSERT_TRUE(evaluator.Evaluate(rq, got, 1));
+      EXPECT_TRUE(SameForces(got, Transcribed(s, rq.Target, false, rq.Law)))
+          << "r = " << s.TaonX[80] << " exp " << expPart;
     }
   }
 }
