@@ -34,4 +34,19 @@ QString ErrorMessage(const std::exception_ptr& e);
 // application's report; the one way a caught error reaches the user.
 void ReportCurrentError();
 
+// A handler for a signal that hands what it throws to the report at the
+// handler's own boundary. An error then never unwinds through the toolkit's
+// code between the signal and notify(), which is built without exception
+// support and would leak what its frames hold.
+template <class Handler>
+auto Reported(Handler handler) {
+  return [handler]() {
+    try {
+      handler();
+    } catch (...) {
+      ReportCurrentError();
+    }
+  };
+}
+
 }  // namespace orv

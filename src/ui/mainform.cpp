@@ -19,6 +19,7 @@
 #include "ui/aboutbox.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
+#include "ui/errorreport.h"
 #include "ui/helpviewer.h"
 #include "ui/widgets.h"
 
@@ -70,15 +71,27 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   Timer->start();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // The children are destroyed after this body, and losing the focus or a
+  // last signal must not call back into a form that is gone.
+  Timer->stop();
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  for (int k = 0; k < TRunParameters::Count; ++k) ParameterField(k)->onExit = nullptr;
+  for (QWidget* field : findChildren<QWidget*>()) field->removeEventFilter(this);
+  if (windowHandle()) windowHandle()->removeEventFilter(this);
+  DaonsTable->onDoubleClick = nullptr;
+  LTime->onDoubleClick = nullptr;
+  area_->onMousePress = nullptr;
+  area_->onMouseRelease = nullptr;
+}
 
 void TMainForm::ConnectHandlers() {
-  connect(Timer, &QTimer::timeout, this, &TMainForm::TimerTimer);
-  connect(Exit1, &QAction::triggered, this, &QWidget::close);
-  connect(Help1, &QAction::triggered, this, [this] { ShowHelp("HelpUK.hlp"); });
-  connect(RusHelp, &QAction::triggered, this, [this] { ShowHelp("HlpArtRu.hlp"); });
-  connect(PolHelp, &QAction::triggered, this, [this] { ShowHelp("HlpArtPl.hlp"); });
-  connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+  connect(Timer, &QTimer::timeout, this, Reported([this] { TimerTimer(); }));
+  connect(Exit1, &QAction::triggered, this, Reported([this] { close(); }));
+  connect(Help1, &QAction::triggered, this, Reported([this] { ShowHelp("HelpUK.hlp"); }));
+  connect(RusHelp, &QAction::triggered, this, Reported([this] { ShowHelp("HlpArtRu.hlp"); }));
+  connect(PolHelp, &QAction::triggered, this, Reported([this] { ShowHelp("HlpArtPl.hlp"); }));
+  connect(About1, &QAction::triggered, this, Reported([this] { About1Click(); }));
   DaonsTable->onDoubleClick = [this] {
     s_.ListingVelocities = !s_.ListingVelocities;
     ShowListing();

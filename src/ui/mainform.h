@@ -4,6 +4,7 @@
 // cell texts.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
@@ -146,6 +147,9 @@ class TMainForm : public QMainWindow {
   void ShowNumbersOfPointsClick();
   void ApplyLayoutRule();
   void SetScreenCentre();
+  // Shows the canvas on the screen: at once when idle or when `now`, during a
+  // run at most once a display frame.
+  void ShowCanvas(bool now = false);
   SceneStyle Style() const;
 
   // Run handlers, in mainform_run.cpp.
@@ -170,6 +174,7 @@ class TMainForm : public QMainWindow {
   bool closeRequested_ = false;
   bool exposeWatched_ = false;
   QFont sceneFont_;
+  QElapsedTimer frameClock_;
   Qt::MouseButton pressedButton_ = Qt::NoButton;
 };
 

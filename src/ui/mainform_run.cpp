@@ -15,13 +15,14 @@
 
 #include "core/run.h"
 #include "ui/colours.h"
+#include "ui/errorreport.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
 
 namespace orv {
 
 void TMainForm::ConnectRunHandlers() {
-  connect(Go, &QPushButton::clicked, this, &TMainForm::GoClick);
+  connect(Go, &QPushButton::clicked, this, Reported([this] { GoClick(); }));
   LTime->onDoubleClick = [this] { LTimeDblClick(); };
 }
 
@@ -104,6 +105,7 @@ void TMainForm::EndRun() {
 }
 
 void TMainForm::FinishRun() {
+  ShowCanvas(true);  // the last step's picture
   if (closeRequested_) {
     closeRequested_ = false;
     QTimer::singleShot(0, this, &QWidget::close);

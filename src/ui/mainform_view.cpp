@@ -16,6 +16,7 @@
 #include "io/documents.h"
 #include "io/record.h"
 #include "ui/dialogs.h"
+#include "ui/errorreport.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
 #include "view/scene.h"
@@ -38,28 +39,35 @@ constexpr Steps TrackSteps[11] = {{0.0005L, 0.5L}, {0.001L, 1}, {0.002L, 2}, {0.
 }  // namespace
 
 void TMainForm::ConnectViewHandlers() {
-  connect(Spiral1, &QAction::triggered, this, &TMainForm::Spiral1Click);
-  connect(Daons1, &QAction::triggered, this, &TMainForm::Daons1Click);
+  connect(Spiral1, &QAction::triggered, this, Reported([this] { Spiral1Click(); }));
+  connect(Daons1, &QAction::triggered, this, Reported([this] { Daons1Click(); }));
   using G = GlobalState;
-  connect(DaoTeta, &QToolButton::clicked, this, [this] { TurnClick(&G::DeltaTeta, &G::Teta, -1); });
-  connect(DaoTeta1, &QToolButton::clicked, this, [this] { TurnClick(&G::DeltaTeta, &G::Teta, 1); });
-  connect(DaoPsi, &QToolButton::clicked, this, [this] { TurnClick(&G::DeltaPsi, &G::Psi, -1); });
-  connect(DaoPsi1, &QToolButton::clicked, this, [this] { TurnClick(&G::DeltaPsi, &G::Psi, 1); });
-  connect(DaoPhi, &QToolButton::clicked, this, [this] { TurnClick(&G::DeltaPhi, &G::Phi, 1); });
-  connect(DaoPhi1, &QToolButton::clicked, this, [this] { TurnClick(&G::DeltaPhi, &G::Phi, -1); });
-  connect(DaoStop, &QToolButton::clicked, this, &TMainForm::DaoStopClick);
-  connect(DaoBack, &QToolButton::clicked, this, &TMainForm::DaoBackClick);
-  connect(DaoForvard, &QToolButton::clicked, this, &TMainForm::DaoForvardClick);
+  connect(DaoTeta, &QToolButton::clicked, this,
+          Reported([this] { TurnClick(&G::DeltaTeta, &G::Teta, -1); }));
+  connect(DaoTeta1, &QToolButton::clicked, this,
+          Reported([this] { TurnClick(&G::DeltaTeta, &G::Teta, 1); }));
+  connect(DaoPsi, &QToolButton::clicked, this,
+          Reported([this] { TurnClick(&G::DeltaPsi, &G::Psi, -1); }));
+  connect(DaoPsi1, &QToolButton::clicked, this,
+          Reported([this] { TurnClick(&G::DeltaPsi, &G::Psi, 1); }));
+  connect(DaoPhi, &QToolButton::clicked, this,
+          Reported([this] { TurnClick(&G::DeltaPhi, &G::Phi, 1); }));
+  connect(DaoPhi1, &QToolButton::clicked, this,
+          Reported([this] { TurnClick(&G::DeltaPhi, &G::Phi, -1); }));
+  connect(DaoStop, &QToolButton::clicked, this, Reported([this] { DaoStopClick(); }));
+  connect(DaoBack, &QToolButton::clicked, this, Reported([this] { DaoBackClick(); }));
+  connect(DaoForvard, &QToolButton::clicked, this, Reported([this] { DaoForvardClick(); }));
   area_->onMousePress = [this](QMouseEvent* event) { FormMouseDown(event); };
   area_->onMouseRelease = [this](QMouseEvent* event) { FormMouseUp(event); };
   connect(TrackBar, &QSlider::valueChanged, this, &TMainForm::TrackBarChange);
-  connect(Left1, &QAction::triggered, this, [this] { PanClick(&G::ShiftX, -1); });
-  connect(Right1, &QAction::triggered, this, [this] { PanClick(&G::ShiftX, 1); });
-  connect(Up1, &QAction::triggered, this, [this] { PanClick(&G::ShiftY, -1); });
-  connect(Down1, &QAction::triggered, this, [this] { PanClick(&G::ShiftY, 1); });
-  connect(MoveToCenter, &QAction::triggered, this, &TMainForm::MoveToCenterClick);
-  connect(ShowSpin, &QAction::triggered, this, &TMainForm::ShowSpinClick);
-  connect(ShowNumbersOfPoints, &QAction::triggered, this, &TMainForm::ShowNumbersOfPointsClick);
+  connect(Left1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftX, -1); }));
+  connect(Right1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftX, 1); }));
+  connect(Up1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftY, -1); }));
+  connect(Down1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftY, 1); }));
+  connect(MoveToCenter, &QAction::triggered, this, Reported([this] { MoveToCenterClick(); }));
+  connect(ShowSpin, &QAction::triggered, this, Reported([this] { ShowSpinClick(); }));
+  connect(ShowNumbersOfPoints, &QAction::triggered, this,
+          Reported([this] { ShowNumbersOfPointsClick(); }));
 }
 
 SceneStyle TMainForm::Style() const {
@@ -71,12 +79,24 @@ SceneStyle TMainForm::Style() const {
 
 void TMainForm::PaintEnsemble() {
   orv::PaintEnsemble(s_, area_->canvas(), Style());
-  area_->update(0, 0, area_->width(), PanTop());
+  ShowCanvas();
 }
 
 void TMainForm::PaintSpiral() {
   orv::PaintSpiral(s_, area_->canvas(), Style());
+  ShowCanvas();
+}
+
+void TMainForm::ShowCanvas(bool now) {
+  // During a run every step paints the canvas, but the screen is updated no
+  // more often than a display refreshes: bringing each frame to the screen
+  // would cost more than the step itself.
+  constexpr int FrameMilliseconds = 15;
+  if (!now && !s_.RunIdle && frameClock_.isValid() && frameClock_.elapsed() < FrameMilliseconds) {
+    return;
+  }
   area_->update(0, 0, area_->width(), PanTop());
+  frameClock_.start();
 }
 
 void TMainForm::RepaintCurrentView() {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/numtext.h"
+#include "ui/errorreport.h"
 
 namespace orv {
 
@@ -25,7 +26,7 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  if (onExit) onExit();
+  if (onExit) Reported(onExit)();
 }
 
 void Shape::SetBrushColor(const QColor& colour) {
@@ -43,7 +44,7 @@ void Shape::paintEvent(QPaintEvent*) {
 
 void DoubleClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
   QLabel::mouseDoubleClickEvent(event);
-  if (onDoubleClick) onDoubleClick();
+  if (onDoubleClick) Reported(onDoubleClick)();
 }
 
 DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
@@ -113,12 +114,12 @@ ListingTable::ListingTable(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setHighlightSections(false);
   verticalHeader()->setHighlightSections(false);
-  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this] {
-    if (onDoubleClick) onDoubleClick();
-  });
-  connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, [this] {
-    if (onDoubleClick) onDoubleClick();
-  });
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, Reported([this] {
+            if (onDoubleClick) onDoubleClick();
+          }));
+  connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, Reported([this] {
+            if (onDoubleClick) onDoubleClick();
+          }));
   SetColumnWidth(80);
 }
 
@@ -133,7 +134,7 @@ void ListingTable::SetColumnWidth(int width) {
 
 void ListingTable::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
-  if (onDoubleClick) onDoubleClick();
+  if (onDoubleClick) Reported(onDoubleClick)();
 }
 
 }  // namespace orv
