@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <QWindow>
@@ -65,6 +66,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   ConnectHandlers();
 
   resize(ClientWidth, AreaHeight + menuBar()->sizeHint().height());
+  if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
   layout()->activate();
   ApplyLayoutRule();
   FormCreate(startFilePath);

@@ -154,8 +154,8 @@ class TMainForm : public QMainWindow {
 
   // Run handlers, in mainform_run.cpp.
   void GoClick();
-  void ShowRunningLook();
-  void ShowIdleLook();
+  // Go, the indicator circles and what a run disables, running or idle.
+  void ShowRunLook(bool running);
   void AfterStep(GlobalState& s);
   void FinishRun();
   void EndRun();

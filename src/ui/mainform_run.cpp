@@ -46,40 +46,31 @@ RunSwitches TMainForm::ReadSwitches() const {
   return switches;
 }
 
-void TMainForm::ShowRunningLook() {
-  Go->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  Go->setText("Stop");
-  ShapeRed->SetBrushColor(colours::Red);
-  ShapeLime->SetBrushColor(colours::Green);
-  Images->setEnabled(false);
-  Daons1->setEnabled(false);
-  Spiral1->setEnabled(false);
-  Null00->setEnabled(false);
-  Null00->setText("0");
-  QPalette palette = Null00->palette();
-  palette.setColor(QPalette::ButtonText, colours::Maroon);
-  Null00->setPalette(palette);
-}
-
-void TMainForm::ShowIdleLook() {
-  Go->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-  Go->setText("Go");
-  ShapeRed->SetBrushColor(colours::Maroon);
-  ShapeLime->SetBrushColor(colours::Lime);
-  Images->setEnabled(true);
-  Daons1->setEnabled(true);
-  Spiral1->setEnabled(true);
-  Null00->setEnabled(true);
+void TMainForm::ShowRunLook(bool running) {
+  Go->setIcon(
+      style()->standardIcon(running ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogOkButton));
+  Go->setText(running ? "Stop" : "Go");
+  ShapeRed->SetBrushColor(running ? colours::Red : colours::Maroon);
+  ShapeLime->SetBrushColor(running ? colours::Green : colours::Lime);
+  // "Show Images" and its two commands, shortcuts included, wait for the run.
+  for (QAction* view : {Images->menuAction(), Daons1, Spiral1}) view->setEnabled(!running);
+  Null00->setEnabled(!running);
+  if (running) {
+    Null00->setText("0");
+    QPalette palette = Null00->palette();
+    palette.setColor(QPalette::ButtonText, colours::Maroon);
+    Null00->setPalette(palette);
+  }
 }
 
 void TMainForm::GoClick() {
   if (!s_.RunIdle) {
     // This click arrives between two steps; the loop ends after this step.
-    ShowIdleLook();
+    ShowRunLook(false);
     s_.RunIdle = true;
     return;
   }
-  ShowRunningLook();
+  ShowRunLook(true);
   s_.RunIdle = false;
   try {
     RunLoop(
@@ -100,7 +91,7 @@ void TMainForm::GoClick() {
 
 void TMainForm::EndRun() {
   s_.RunIdle = true;
-  ShowIdleLook();
+  ShowRunLook(false);
   FinishRun();
 }
 

@@ -18,13 +18,6 @@ using orv::testing::WindowFixture;
 
 namespace {
 
-TMainForm& OpenTaonView(WindowFixture& w) {
-  w.WriteStartFile(w.folder / "missing.ato");
-  TMainForm& f = w.Open();
-  f.FormPaint();
-  return f;
-}
-
 struct Look {
   QString go;
   QColor red, lime;
@@ -33,8 +26,12 @@ struct Look {
 };
 
 Look LookOf(TMainForm& f) {
-  return {f.Go->text(),          f.ShapeRed->brushColor(), f.ShapeLime->brushColor(),
-          f.Images->isEnabled(), f.Daons1->isEnabled(),    f.Null00->isEnabled(),
+  return {f.Go->text(),
+          f.ShapeRed->brushColor(),
+          f.ShapeLime->brushColor(),
+          f.Images->menuAction()->isEnabled(),
+          f.Daons1->isEnabled(),
+          f.Null00->isEnabled(),
           f.Null00->text()};
 }
 
@@ -79,7 +76,7 @@ class MainFormRunTest : public QObject {
 
 void MainFormRunTest::goStartsAndStopsTheRunAndTheCountGoesOn() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   const auto x1 = s.TaonX[1];
   VerifyIdle(f);
@@ -100,7 +97,7 @@ void MainFormRunTest::goStartsAndStopsTheRunAndTheCountGoesOn() {
 
 void MainFormRunTest::timeLabelShowsStepsOnlyWhenSwitchedOn() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   RunFor(f, 2);
   QCOMPARE(f.LTime->text(), QString("0"));
   QTest::mouseDClick(f.LTime, Qt::LeftButton);
@@ -115,7 +112,7 @@ void MainFormRunTest::timeLabelShowsStepsOnlyWhenSwitchedOn() {
 
 void MainFormRunTest::listingFollowsTheRunOnlyWhenAsked() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   const QString start = f.DaonsTable->listing().Cell(1, 1);
   RunFor(f, 2);
@@ -128,7 +125,7 @@ void MainFormRunTest::listingFollowsTheRunOnlyWhenAsked() {
 
 void MainFormRunTest::errorDuringARunReturnsToTheIdleLook() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   // A present taon where the absent slots lie: the force on them fails.
   s.TaonPresent[5] = 1;
@@ -153,7 +150,7 @@ void MainFormRunTest::errorDuringARunReturnsToTheIdleLook() {
 
 void MainFormRunTest::closingDuringARunEndsItAndCloses() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   QTimer::singleShot(0, &f, [&] { f.close(); });
   QTest::mouseClick(f.Go, Qt::LeftButton);
   QVERIFY(f.state().RunIdle);

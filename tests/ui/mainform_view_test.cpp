@@ -22,12 +22,6 @@ using orv::testing::WindowFixture;
 namespace {
 
 // Starts the window in the taon view with the default square.
-TMainForm& OpenTaonView(WindowFixture& w) {
-  w.WriteStartFile(w.folder / "missing.ato");
-  TMainForm& f = w.Open();
-  f.FormPaint();
-  return f;
-}
 
 bool SameSpiral(const GlobalState& a, const GlobalState& b, Extended tolerance) {
   for (int k = 1; k <= 19; ++k) {
@@ -70,7 +64,7 @@ class MainFormViewTest : public QObject {
 
 void MainFormViewTest::rotationButtonsInTheTaonViewChangeTheAngles() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   const QImage before = f.canvas().copy();
   struct Button {
@@ -116,7 +110,7 @@ void MainFormViewTest::rotationButtonsInTheSpiralViewTurnThePoints() {
 
 void MainFormViewTest::zoomButtonsFollowTheirRule() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   // 120, 111, ..., 30, 21, then 7, 7/3.
   for (Extended expected : {111.0L, 102.0L, 93.0L, 84.0L, 75.0L, 66.0L, 57.0L, 48.0L, 39.0L, 30.0L,
@@ -140,7 +134,7 @@ void MainFormViewTest::zoomButtonsFollowTheirRule() {
 
 void MainFormViewTest::trackBarSetsTheStepsWithoutRepainting() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   QCOMPARE(s.AngleStep, 0.01L);  // start-up values, not the table's pair for 5
   QCOMPARE(s.ScaleStep, 3.0L);
@@ -164,7 +158,7 @@ void MainFormViewTest::trackBarSetsTheStepsWithoutRepainting() {
 
 void MainFormViewTest::rightDragZoomsAndTurnsInTheScreenPlane() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   Drag(Area(f), Qt::RightButton, {300, 100}, {300, 140});  // 40 pixels down
   QCOMPARE(s.ViewScale, 0.0L);
@@ -219,7 +213,7 @@ void MainFormViewTest::leftDragWithShowSpinKeepsTheSpiralSpinning() {
 
 void MainFormViewTest::showSpinInTheTaonViewTurnsOnce() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   f.ShowSpin->trigger();
   Drag(Area(f), Qt::LeftButton, {200, 100}, {190, 102});
@@ -233,7 +227,7 @@ void MainFormViewTest::showSpinInTheTaonViewTurnsOnce() {
 
 void MainFormViewTest::panAndMoveToCenter() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   const QImage centred = f.canvas().copy();
   f.Right1->trigger();
@@ -254,7 +248,7 @@ void MainFormViewTest::panAndMoveToCenter() {
 
 void MainFormViewTest::showNumbersTogglesAndRepaints() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   const QImage plain = f.canvas().copy();
   f.ShowNumbersOfPoints->trigger();
   QVERIFY(f.state().ShowNumbersOn);
@@ -266,7 +260,7 @@ void MainFormViewTest::showNumbersTogglesAndRepaints() {
 
 void MainFormViewTest::colouringFollowsTheScopeButtons() {
   WindowFixture w;
-  TMainForm& f = OpenTaonView(w);
+  TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   // The square's slots 1..4 are in group 1 (lime); with Taoscope 1 and 3 are red.
   auto colourOf = [&](int i) { return f.canvas().pixelColor(s.ScreenX[i], s.ScreenY[i]); };
@@ -295,7 +289,7 @@ void MainFormViewTest::exposeRunsFormPaintButProgramRepaintsDoNot() {
   QVERIFY(!SameSpiral(s, before, 1e-6L));
   // In the taon view the paint takes the start file's name and fills the listing.
   WindowFixture t;
-  TMainForm& g = OpenTaonView(t);
+  TMainForm& g = t.OpenTaonView();
   g.state().CurrentFileName = "elsewhere";
   QCoreApplication::sendEvent(g.windowHandle(), &expose);
   QCOMPARE(g.state().CurrentFileName, g.state().StartFileName);

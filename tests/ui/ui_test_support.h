@@ -44,6 +44,15 @@ struct WindowFixture {
     return path;
   }
 
+  // Starts the window in the taon view, on the default square that stands in
+  // for a named file that is missing, and paints it.
+  TMainForm& OpenTaonView() {
+    WriteStartFile(folder / "missing.ato");
+    TMainForm& f = Open();
+    f.FormPaint();
+    return f;
+  }
+
   TMainForm& Open(bool show = true) {
     TestDialogs() = ScriptedDialogs();
     form = std::make_unique<TMainForm>(state, TestDialogs(), StartFile());
