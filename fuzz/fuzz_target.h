@@ -1,0 +1,34 @@
+// What every fuzz target provides, and the check that stops it on a fault.
+//
+// A target is a pair of libFuzzer entry points. The same pair also links into
+// a plain program (seed_main.cpp) that runs the target over its seeds, so the
+// properties below are checked by every ordinary test run too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace orv::fuzz {
+
+// Stops the process with a message when a property fails: libFuzzer then keeps
+// the input as a crash, and the seed run fails its test.
+[[noreturn]] inline void Fail(const char* file, int line, const char* what) {
+  std::fprintf(stderr, "%s:%d: property failed: %s\n", file, line, what);
+  std::abort();
+}
+
+// The seeds of this target that are built by code rather than kept as files:
+// odd records, texts and command lines. Each target defines its own.
+std::vector<std::string> Seeds();
+
+}  // namespace orv::fuzz
+
+#define FUZZ_CHECK(condition, what) \
+  ((condition) ? void() : ::orv::fuzz::Fail(__FILE__, __LINE__, what))

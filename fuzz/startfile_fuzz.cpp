@@ -1,0 +1,157 @@
+// Fuzz target: the content of the start file.
+//
+// The bytes become the start file, and start-up runs on it in a folder of
+// ensemble files of every kind: a whole one with its commentary, one without,
+// a short one, a long one, a folder named like one, one whose commentary is a
+// folder. Start-up must end in one of its start states with every default
+// set, report errors instead of throwing them, and change no file: the start
+// file keeps the bytes, the ensembles keep theirs, nothing is added.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "core/startup.h"
+#include "fuzz_target.h"
+#include "odd_records.h"
+
+namespace orv::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_folder;                        // the working folder of this process, removed at exit
+std::string g_startFile;                     // inside its "config" folder
+std::map<std::string, std::string> g_files;  // the ensemble folder as it must stay
+
+void RemoveFolder() {
+  std::error_code ec;
+  fs::remove_all(g_folder, ec);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  FUZZ_CHECK(out.good(), "a fixture could not be written");
+}
+
+// The ensemble files the start file may name, relative to the working folder.
+void MakeFixtures() {
+  const std::string record = OrdinaryRecord();
+  g_files = {{"a.ato", record},
+             {"a.txt", "A commentary\r\nof two lines\r\n"},
+             {"nocomment.ato", record},
+             {"short.ato", record.substr(0, 100)},
+             {"long.ato", record + std::string(704, '\x7F')},
+             {"odd.ato", std::string(record.size(), '\xFF')},
+             {"comdir.ato", record},
+             {"sub/a.ato", record}};
+  fs::create_directories(g_folder + "/sub");
+  fs::create_directories(g_folder + "/dir.ato");
+  fs::create_directories(g_folder + "/comdir.txt");
+  fs::create_directories(g_folder + "/config");
+  for (const auto& [name, bytes] : g_files) WriteAll(g_folder + "/" + name, bytes);
+}
+
+void CheckNothingChanged(const std::string& startBytes) {
+  FUZZ_CHECK(ReadAll(g_startFile) == startBytes, "start-up changed the start file");
+  for (const auto& [name, bytes] : g_files) {
+    FUZZ_CHECK(ReadAll(g_folder + "/" + name) == bytes, "start-up changed an ensemble file");
+  }
+  int entries = 0;
+  for (const auto& e : fs::recursive_directory_iterator(g_folder)) {
+    (void)e;
+    ++entries;
+  }
+  // The files, the three fixture folders, "config" and the start file in it.
+  FUZZ_CHECK(entries == static_cast<int>(g_files.size()) + 5, "start-up added or lost a file");
+}
+
+void CheckResult(const GlobalState& s, const StartupResult& r, const std::string& startBytes) {
+  const std::string name = startBytes.substr(0, startBytes.find_first_of("\r\n"));
+  FUZZ_CHECK(s.StartFileName == name, "the first line was not read as the name");
+  FUZZ_CHECK(s.TaonCount == MaxTaons && s.ViewScale == 120 && s.RunIdle, "defaults not set");
+  FUZZ_CHECK(s.ScreenCenterX == 427 && s.ScreenCenterY == 200, "projection centre not set");
+  FUZZ_CHECK(s.ShiftStep == 5 && s.ScaleStep == 3 && s.AngleStep == 0.01L, "steps not set");
+  if (name.empty()) {
+    FUZZ_CHECK(r.state == StartState::EmptyStartFile && s.SpiralView && !r.GoEnabled &&
+                   r.FNameText == "File Name" && s.CurrentFileName == "ThetraSpiral",
+               "an empty name did not give the spiral");
+  } else {
+    FUZZ_CHECK(r.state == StartState::FileLoaded || r.state == StartState::FileNotOpened,
+               "a name gave a start state without a file");
+    FUZZ_CHECK(!s.SpiralView && r.GoEnabled && s.CurrentFileName == name,
+               "a name did not give the taon view");
+    FUZZ_CHECK(r.FNameText == (r.state == StartState::FileLoaded ? name : "The easy square"),
+               "the file name field");
+  }
+  if (r.state != StartState::FileLoaded) FUZZ_CHECK(s.RunParameters.dt == 0.001L, "dt");
+  if (r.error) FUZZ_CHECK(!r.error->empty(), "an error without a message");
+}
+
+}  // namespace
+
+std::vector<std::string> Seeds() {
+  return {"",
+          "\n",
+          "\r\n",
+          "a.ato",
+          "a.ato\r\nb.ato\r\n",
+          "nocomment.ato\n",
+          "short.ato",
+          "long.ato",
+          "odd.ato",
+          "dir.ato",
+          "comdir.ato",
+          "sub/a.ato",
+          "sub",
+          "sub/",
+          "/",
+          ".",
+          "..",
+          "missing.ato",
+          "config/Start.-am-",
+          std::string("a.a\0to", 6),
+          std::string(1, '\0'),
+          std::string(5000, 'x'),
+          std::string(300, 'y') + ".ato",
+          "a.ato ",
+          "\xFF\xFE\x01"};
+}
+
+}  // namespace orv::fuzz
+
+using namespace orv;
+using namespace orv::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (fs::temp_directory_path() / "orvanta-fuzz-XXXXXX").string();
+  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "no temporary folder");
+  g_folder = pattern;
+  g_startFile = g_folder + "/config/Start.-am-";
+  std::atexit(RemoveFolder);
+  MakeFixtures();
+  // Relative names in the start file resolve among the fixtures.
+  FUZZ_CHECK(::chdir(g_folder.c_str()) == 0, "cannot enter the temporary folder");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  WriteAll(g_startFile, bytes);
+  GlobalState s;
+  const StartupResult r = StartUp(s, g_startFile, 854, 400);
+  CheckResult(s, r, bytes);
+  CheckNothingChanged(bytes);
+  return 0;
+}

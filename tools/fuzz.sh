@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Fuzzes every target of fuzz/ for a bounded time: a clang build with
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, then each target
+# over a fresh copy of its seeds. Prints the executions of every target and
+# exits non-zero when one of them found a crash (the input is kept under
+# the build folder's artifacts/).
+#
+#   FUZZ_SECONDS   time per target (default 60)
+#   FUZZ_BUILD_DIR build folder (default build-fuzz)
+#   FUZZ_TARGETS   targets to run (default: all that were built)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+
+bash "$root/tools/install-deps.sh"
+mkdir -p "$build"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVANTA_FUZZ=ON -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_UI=OFF \
+  >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+targets=${FUZZ_TARGETS:-record numtext options startfile}
+build_targets=()
+for t in $targets; do build_targets+=("fuzz_$t" "fuzz_${t}_seeds"); done
+cmake --build "$build" -j "$(nproc)" --target "${build_targets[@]}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p "$build/artifacts" "$build/logs"
+failed=0
+summary=""
+for t in $targets; do
+  corpus="$build/corpus/$t"
+  rm -rf "$corpus"
+  "$build/fuzz/fuzz_${t}_seeds" --write-seeds "$corpus" >/dev/null
+  if [ "$t" = record ]; then cp "$root"/examples/*.ato "$corpus"/ 2>/dev/null || true; fi
+  log="$build/logs/$t.log"
+  echo "== fuzz $t for ${seconds}s"
+  status=0
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+    "$corpus" </dev/null >"$log" 2>&1 || status=$?
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [ "$status" -ne 0 ]; then
+    failed=1
+    tail -n 40 "$log"
+    summary+="$t: CRASH after ${execs:-?} executions (status $status, log $log)"$'\n'
+  else
+    summary+="$t: ${execs:-?} executions, no crash"$'\n'
+  fi
+done
+echo "== fuzz results"
+printf '%s' "$summary"
+exit "$failed"
