@@ -175,7 +175,6 @@ class TMainForm : public QMainWindow {
   bool exposeWatched_ = false;
   QFont sceneFont_;
   QElapsedTimer frameClock_;
-  Qt::MouseButton pressedButton_ = Qt::NoButton;
 };
 
 }  // namespace orv
