@@ -56,13 +56,23 @@ class TemporaryName {
   throw InOutError::FromErrno(err, path);
 }
 
-// The file a write replaces: the target of a symbolic link, else path itself.
+// The file a write replaces: the target of a symbolic link (followed link by
+// link, so that a link whose target does not exist yet names where the new
+// file goes), else path itself. The link itself is never replaced: a chain
+// of links that does not end throws, as opening it would.
 std::string ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::error_code ec;
-  const auto resolved = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : resolved.string();
+  constexpr int MaxLinks = 40;  // as the kernel allows when it opens a path
+  std::string current = path;
+  for (int links = 0; links < MaxLinks; ++links) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+    if (ec) ThrowErrno(ec.value(), path);
+    current = next.is_absolute() ? next.string()
+                                 : (std::filesystem::path(FolderOf(current)) / next).string();
+  }
+  ThrowErrno(ELOOP, path);
 }
 
 // Refuses to replace a folder or a file that may not be written; returns the
