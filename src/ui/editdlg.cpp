@@ -1,11 +1,246 @@
 #include "ui/editdlg.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+
+#include "core/numtext.h"
+#include "io/commands.h"
+#include "ui/dialogs.h"
+#include "ui/errorreport.h"
+#include "ui/filerequests.h"
+#include "ui/listingcells.h"
+#include "ui/widgets.h"
+
 namespace orv {
 
-TEditDlg::TEditDlg(QWidget* parent) : QDialog(parent) {
+namespace {
+
+QString NumberText(Extended v) {
+  return QString::fromStdString(FormatGeneral(v, LocaleDecimalSeparator()));
+}
+
+std::string TextOf(const QLineEdit* field) {
+  return field->text().toStdString();
+}
+
+}  // namespace
+
+TEditDlg::TEditDlg(GlobalState& state, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), s_(state), dialogs_(dialogs) {
   setObjectName("EditDlg");
   setWindowTitle(" Editing of gravon's or taon's values");
   setModal(true);
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
+  BuildCalculators();
+  BuildTimeStep();
+  BuildSlotEditor();
+  BuildParameters();
+  BuildListing();
+  BuildBottom();
+  ConnectHandlers();
+  setFixedSize(787, 447);
+  if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
+}
+
+TEditDlg::~TEditDlg() {
+  // Children go after this body; their last signals must not reach it.
+  for (QObject* child : findChildren<QObject*>()) {
+    child->disconnect(this);
+    child->removeEventFilter(this);
+  }
+  if (windowHandle()) windowHandle()->removeEventFilter(this);
+  DaonsTable->onDoubleClick = nullptr;
+}
+
+void TEditDlg::ConnectHandlers() {
+  for (int n = 1; n <= 4; ++n) {
+    connect(Distance[n - 1].Calculate, &QPushButton::clicked, this,
+            [this, n] { Run([this, n] { CalculateClick(n); }); });
+    connect(Distance[n - 1].Reset, &QPushButton::clicked, this,
+            [this, n] { Run([this, n] { ResetClick(n); }); });
+  }
+  OnClick(Calculate5, &TEditDlg::Calculate5Click);
+  OnClick(Reset5, &TEditDlg::Reset5Click);
+  OnClick(Submit, &TEditDlg::SubmitClick);
+  OnClick(Saveas, &TEditDlg::SaveasClick);
+  OnClick(OKBtn, &TEditDlg::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  // A new current cell, by mouse or keys, and a click on the current one.
+  connect(DaonsTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { Run([this] { DaonsTableClick(); }); });
+  connect(DaonsTable, &QAbstractItemView::clicked, this,
+          [this] { Run([this] { DaonsTableClick(); }); });
+  DaonsTable->onDoubleClick = [this] { Run([this] { DaonsTableDblClick(); }); };
+  // The numeric fields drop the Escape key as any other filtered key, but in
+  // the dialog Escape still means Cancel.
+  for (NumericEdit* field : findChildren<NumericEdit*>()) field->installEventFilter(this);
+}
+
+void TEditDlg::OnClick(QAbstractButton* button, void (TEditDlg::*handler)()) {
+  connect(button, &QAbstractButton::clicked, this,
+          [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+}
+
+void TEditDlg::Run(const std::function<void()>& handler) {
+  ++handlerDepth_;
+  try {
+    handler();
+  } catch (...) {
+    ownWindowShown_ = true;
+    ReportCurrentError();
+  }
+  if (--handlerDepth_ == 0 && ownWindowShown_) {
+    ownWindowShown_ = false;
+    ownWindowClosed_.start();
+  }
+}
+
+bool TEditDlg::OwnWindowJustClosed() const {
+  // The uncovering reaches the dialog a little after the message box or file
+  // dialog has gone.
+  constexpr int SettleMilliseconds = 300;
+  return handlerDepth_ > 0 ||
+         (ownWindowClosed_.isValid() && ownWindowClosed_.elapsed() < SettleMilliseconds);
+}
+
+void TEditDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (windowHandle() && !exposeWatched_) {
+    windowHandle()->installEventFilter(this);
+    exposeWatched_ = true;
+  }
+  FormPaint();
+}
+
+bool TEditDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    // Uncovered by another window: the dialog's own paint. Repaints that
+    // typing, focus or hovering cause are no exposes and keep the fields.
+    if (windowHandle()->isExposed() && isVisible() && !OwnWindowJustClosed()) FormPaint();
+    return false;
+  }
+  if (event->type() == QEvent::KeyPress && dynamic_cast<NumericEdit*>(watched) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    reject();
+    return true;
+  }
+  if (event->type() == QEvent::Resize && watched == TopLeftCell->parent()) {
+    TopLeftCell->setGeometry(static_cast<QWidget*>(watched)->rect());
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+int TEditDlg::CurrentRow() const {
+  const QModelIndex current = DaonsTable->currentIndex();
+  return current.isValid() ? std::clamp(current.row() + 1, 1, MaxTaons) : 1;
+}
+
+void TEditDlg::SelectRow(int row) {
+  const int column = std::max(DaonsTable->currentIndex().column(), 0);
+  const QModelIndex index = DaonsTable->model()->index(row - 1, column);
+  DaonsTable->scrollTo(index);
+  DaonsTable->setCurrentIndex(index);
+}
+
+void TEditDlg::FormPaint() {
+  EditFileName->setText(QString::fromStdString(s_.CurrentFileName));
+  ShowSlotInEditor();
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    ParamEdits[k]->setText(NumberText(s_.RunParameters[k]));
+  }
+  ShowEditorListing();
+}
+
+void TEditDlg::ShowEditorListing() {
+  ListingModel& cells = DaonsTable->listing();
+  FillListingCells(cells, s_, editorListingVelocities_, LocaleDecimalSeparator());
+  QString corner = "Velo";
+  if (!editorListingVelocities_) {
+    corner = (taoscopeSelected && taoscopeSelected()) ? "Taons" : "Gravons";
+  }
+  cells.Cell(0, 0) = corner;
+  TopLeftCell->setText(corner);
+  cells.Publish();
+}
+
+void TEditDlg::ShowSlotInEditor() {
+  const int r = CurrentRow();
+  NumberOfTaon->setText(QString::number(r));
+  EditX->setText(NumberText(s_.TaonX[r]));
+  EditY->setText(NumberText(s_.TaonY[r]));
+  EditZ->setText(NumberText(s_.TaonZ[r]));
+  // "V =" holds the x velocity, "U =" the y velocity.
+  EditV->setText(NumberText(s_.TaonUX[r]));
+  EditU->setText(NumberText(s_.TaonUY[r]));
+  EditW->setText(NumberText(s_.TaonUZ[r]));
+  DaoTrue->setChecked(s_.TaonPresent[r] != 0);
+}
+
+void TEditDlg::DaonsTableClick() {
+  ShowSlotInEditor();
+  ShowEditorListing();
+}
+
+void TEditDlg::DaonsTableDblClick() {
+  editorListingVelocities_ = !editorListingVelocities_;
+  ShowEditorListing();
+}
+
+void TEditDlg::SubmitClick() {
+  const int p = std::clamp(ParseInteger(NumberOfTaon->text().toStdString()), 1, MaxTaons);
+  // All six are converted before any is stored: a text that is no number
+  // leaves the slot as it was.
+  const std::array<std::string, 6> texts = {TextOf(EditX), TextOf(EditY), TextOf(EditZ),
+                                            TextOf(EditV), TextOf(EditU), TextOf(EditW)};
+  StoreSlot(s_, p, ParseAllExtended(texts, LocaleDecimalSeparator()), DaoTrue->isChecked());
+  ShowEditorListing();
+}
+
+std::array<std::string, TRunParameters::Count> TEditDlg::ParameterTexts() const {
+  std::array<std::string, TRunParameters::Count> texts;
+  for (int k = 0; k < TRunParameters::Count; ++k) texts[k] = TextOf(ParamEdits[k]);
+  return texts;
+}
+
+std::optional<std::string> TEditDlg::AskSaveFile() {
+  ownWindowShown_ = true;
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
+  if (!chosen) return std::nullopt;
+  return chosen->toStdString();
+}
+
+void TEditDlg::OKBtnClick() {
+  // The texts are taken before the file dialog, whose closing may reload
+  // the fields from the state.
+  const auto texts = ParameterTexts();
+  const auto name = AskSaveFile();
+  if (!name) {
+    accept();
+    return;
+  }
+  // A text that is no number, or a file that cannot be written, keeps the
+  // dialog open with what the user typed; nothing is stored.
+  const TRunParameters params = ParseRunParameters(texts, LocaleDecimalSeparator());
+  SaveEditedEnsemble(s_, *name, params);
+  accept();
+}
+
+void TEditDlg::SaveasClick() {
+  const auto texts = ParameterTexts();
+  const auto name = AskSaveFile();
+  if (!name) return;
+  EditFileName->setText(QString::fromStdString(*name));
+  const TRunParameters params = ParseRunParameters(texts, LocaleDecimalSeparator());
+  SaveEnsembleCopy(s_, *name, params);
 }
 
 }  // namespace orv

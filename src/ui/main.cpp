@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
 
   orv::GlobalState state;
   orv::TMainForm mainForm(state, dialogs, orv::DefaultStartFilePath());
-  orv::TEditDlg editDlg(&mainForm);
+  orv::TEditDlg editDlg(state, dialogs, &mainForm);
+  mainForm.SetEditDlg(&editDlg);
   orv::TAboutBox aboutBox(&mainForm);
   mainForm.SetAboutBox(&aboutBox);
   mainForm.show();

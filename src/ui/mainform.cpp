@@ -112,6 +112,7 @@ void TMainForm::ConnectHandlers() {
   Comment->installEventFilter(this);
   ConnectViewHandlers();
   ConnectRunHandlers();
+  ConnectFileHandlers();
 }
 
 void TMainForm::FormCreate(const std::string& startFilePath) {

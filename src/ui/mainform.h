@@ -36,6 +36,7 @@ class HelpViewer;
 class ListingTable;
 class NumericEdit;
 class Shape;
+class TEditDlg;
 struct RunSwitches;
 struct StartupResult;
 
@@ -106,6 +107,7 @@ class TMainForm : public QMainWindow {
 
   // The about box and the editor dialog, created by the program entry.
   void SetAboutBox(QDialog* box) { aboutBox_ = box; }
+  void SetEditDlg(TEditDlg* dialog);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -161,6 +163,18 @@ class TMainForm : public QMainWindow {
   void EndRun();
   void LTimeDblClick();
 
+  // Document commands, in mainform_file.cpp.
+  void ConnectFileHandlers();
+  void New1Click();
+  void Open1Click();
+  void Save1Click();
+  void Saveas1Click();
+  // Saves the ensemble under name and makes it the current and start file.
+  void SaveEnsembleAs(const QString& name);
+  void Null00Click();
+  void CommentChange();
+  void CommentExit();
+
   // Help and about, in mainform.cpp.
   void ShowHelp(const QString& fileName);
   void About1Click();
@@ -171,6 +185,7 @@ class TMainForm : public QMainWindow {
   DrawingArea* area_ = nullptr;
   HelpViewer* helpViewer_ = nullptr;
   QDialog* aboutBox_ = nullptr;
+  TEditDlg* editDlg_ = nullptr;
   bool closeRequested_ = false;
   bool exposeWatched_ = false;
   QFont sceneFont_;

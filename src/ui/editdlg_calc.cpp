@@ -1,0 +1,68 @@
+// The calculators of the editor dialog. They compute with the texts that the
+// dialog's listing shows and write only the dialog's own fields.
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "core/numtext.h"
+#include "figures/geometry.h"
+#include "ui/editdlg.h"
+#include "ui/listingcells.h"
+#include "ui/widgets.h"
+
+namespace orv {
+
+namespace {
+
+CellReader GridCells(ListingTable& table) {
+  return [&table](int column, int row) {
+    if (row < 0 || row >= ListingModel::Rows) return std::string();
+    return table.listing().Cell(row, column).toStdString();
+  };
+}
+
+std::string TextOf(const QLineEdit* field) {
+  return field->text().toStdString();
+}
+
+QString NumberText(Extended v) {
+  return QString::fromStdString(FormatGeneral(v, LocaleDecimalSeparator()));
+}
+
+void SetZero(std::initializer_list<QLineEdit*> fields) {
+  for (QLineEdit* field : fields) field->setText("0");
+}
+
+}  // namespace
+
+void TEditDlg::CalculateClick(int n) {
+  const DistanceBlock& block = Distance[n - 1];
+  const Extended d = CalculateDistance(GridCells(*DaonsTable), TextOf(block.Part1),
+                                       TextOf(block.Part2), LocaleDecimalSeparator());
+  block.Result->setText(NumberText(d));
+}
+
+void TEditDlg::ResetClick(int n) {
+  const DistanceBlock& block = Distance[n - 1];
+  SetZero({block.Part1, block.Part2, block.Result});
+}
+
+void TEditDlg::Calculate5Click() {
+  const Triple apex =
+      CalculateFourthPoint(GridCells(*DaonsTable), TextOf(EditCal5Part1), TextOf(EditCal5Part2),
+                           TextOf(EditCal5Part3), Del->isChecked(), LocaleDecimalSeparator());
+  EditResultX4->setText(NumberText(apex.x));
+  EditResultY4->setText(NumberText(apex.y));
+  EditResultZ4->setText(NumberText(apex.z));
+  // The slot editor shows the apex at rest, for "&Yes" to store.
+  EditX->setText(NumberText(apex.x));
+  EditY->setText(NumberText(apex.y));
+  EditZ->setText(NumberText(apex.z));
+  SetZero({EditV, EditU, EditW});
+}
+
+void TEditDlg::Reset5Click() {
+  SetZero({EditCal5Part1, EditCal5Part2, EditCal5Part3, EditResultX4, EditResultY4, EditResultZ4,
+           EditX, EditY, EditZ});
+}
+
+}  // namespace orv

@@ -1,0 +1,21 @@
+// The texts of a listing grid as the state gives them, and the decimal
+// separator that every number of the windows is written and read with.
+#pragma once
+
+#include "core/global.h"
+
+namespace orv {
+
+class ListingModel;
+
+// The decimal separator of the user's locale; a full stop where the locale's
+// is not a single ASCII character.
+char LocaleDecimalSeparator();
+
+// Fills the header cells of columns 1..3 ("X", "Y", "Z", or "u(x)", "u(y)",
+// "u(z)" for velocities), the slot numbers of column 0 and, for every
+// present slot, its three values; the value cells of absent slots are empty.
+// The top-left cell is left as it is, and the view is not told.
+void FillListingCells(ListingModel& cells, const GlobalState& s, bool velocities, char sep);
+
+}  // namespace orv

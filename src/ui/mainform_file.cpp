@@ -1,0 +1,121 @@
+// The document commands of the main window: New, Open, Save and Save As of
+// the "File" menu, "Make null of velocity", and the commentary memo, whose
+// changes are offered for saving when it loses the focus.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <vector>
+
+#include "io/commands.h"
+#include "io/documents.h"
+#include "io/record.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/editdlg.h"
+#include "ui/errorreport.h"
+#include "ui/filerequests.h"
+#include "ui/mainform.h"
+#include "ui/widgets.h"
+
+namespace orv {
+
+void TMainForm::SetEditDlg(TEditDlg* dialog) {
+  editDlg_ = dialog;
+  if (dialog) dialog->taoscopeSelected = [this] { return Taoscope->isChecked(); };
+}
+
+void TMainForm::ConnectFileHandlers() {
+  connect(New1, &QAction::triggered, this, Reported([this] { New1Click(); }));
+  connect(Open1, &QAction::triggered, this, Reported([this] { Open1Click(); }));
+  connect(Save1, &QAction::triggered, this, Reported([this] { Save1Click(); }));
+  connect(Saveas1, &QAction::triggered, this, Reported([this] { Saveas1Click(); }));
+  connect(Null00, &QToolButton::clicked, this, Reported([this] { Null00Click(); }));
+  connect(Comment, &QPlainTextEdit::textChanged, this, [this] { CommentChange(); });
+  // The memo is left when the focus moves to another control of this
+  // window; a dialog or another application taking the focus is no exit.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (old == Comment && now && now->window() == this) Reported([this] { CommentExit(); })();
+  });
+}
+
+void TMainForm::New1Click() {
+  if (!editDlg_ || editDlg_->exec() != QDialog::Accepted) return;
+  s_.SpiralView = false;
+  Go->setEnabled(true);
+  Null00->setEnabled(true);
+  FName->setText(QString::fromStdString(s_.CurrentFileName));
+  s_.StepCount = 0;
+  LTime->setText("0");
+  PaintEnsemble();
+  ShowListing();
+  ShowRunParameters();
+}
+
+void TMainForm::Open1Click() {
+  const std::optional<QString> chosen = dialogs_.OpenFile(this, TaonsFiles());
+  if (!chosen) return;
+  // Nothing of the window changes unless the file was read and named in the
+  // start file.
+  OpenEnsemble(s_, chosen->toStdString());
+  Go->setEnabled(true);
+  Null00->setEnabled(true);
+  FName->setText(*chosen);
+  LTime->setText("0");
+  PaintEnsemble();
+  ShowListing();
+  ShowRunParameters();
+  if (const auto text = LoadCommentary(s_.CurrentFileName)) {
+    Comment->setPlainText(QString::fromStdString(*text));
+  }
+}
+
+void TMainForm::Save1Click() {
+  if (s_.SpiralView) return;
+  PackTaonRecord(s_);
+  WriteTaonFile(s_, s_.CurrentFileName);
+}
+
+void TMainForm::Saveas1Click() {
+  if (s_.SpiralView) return;
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
+  if (chosen) SaveEnsembleAs(*chosen);
+}
+
+void TMainForm::SaveEnsembleAs(const QString& name) {
+  FName->setText(name);
+  orv::SaveEnsembleAs(s_, name.toStdString());
+}
+
+void TMainForm::Null00Click() {
+  if (s_.SpiralView || !s_.RunIdle) return;
+  ZeroVelocities(s_);
+  Null00->setText("Yes Null");
+  QPalette palette = Null00->palette();
+  palette.setColor(QPalette::ButtonText, colours::Maroon);
+  Null00->setPalette(palette);
+  ShowListing();
+  // Cancelled, the velocities stay zero and nothing is written.
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
+  if (chosen) SaveEnsembleAs(*chosen);
+}
+
+void TMainForm::CommentChange() {
+  s_.CommentChanged = true;
+}
+
+void TMainForm::CommentExit() {
+  if (!s_.CommentChanged) return;
+  s_.CommentChanged = false;
+  if (!dialogs_.Confirm(this, "The text was changed. Save now?")) return;
+  std::vector<std::string> lines;
+  for (const QString& line : Comment->toPlainText().split('\n'))
+    lines.push_back(line.toStdString());
+  SaveCommentary(s_.CurrentFileName, lines);
+}
+
+}  // namespace orv
