@@ -189,7 +189,7 @@ void MainFormViewTest::leftDragWithShowSpinKeepsTheSpiralSpinning() {
   QCOMPARE(s.DeltaPhi, -10 * 0.01L);
   QCOMPARE(s.Phi, 0.0L);
   const GlobalState a = s;
-  f.TimerTimer();
+  QTest::qWait(650);  // the 300 ms timer turns it by itself
   QVERIFY(!SameSpiral(s, a, 1e-6L));
   const GlobalState b = s;
   f.TimerTimer();
