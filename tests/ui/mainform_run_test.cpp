@@ -23,6 +23,7 @@ struct Look {
   QColor red, lime;
   bool images, taons, null00;
   QString null00Text;
+  QColor null00Colour;
 };
 
 Look LookOf(TMainForm& f) {
@@ -32,7 +33,8 @@ Look LookOf(TMainForm& f) {
           f.Images->menuAction()->isEnabled(),
           f.Daons1->isEnabled(),
           f.Null00->isEnabled(),
-          f.Null00->text()};
+          f.Null00->text(),
+          f.Null00->palette().color(QPalette::ButtonText)};
 }
 
 void VerifyIdle(TMainForm& f) {
@@ -86,6 +88,7 @@ void MainFormRunTest::goStartsAndStopsTheRunAndTheCountGoesOn() {
   QCOMPARE(running.lime, QColor(0, 128, 0));
   QVERIFY(!running.images && !running.taons && !running.null00);
   QCOMPARE(running.null00Text, QString("0"));
+  QCOMPARE(running.null00Colour, QColor(128, 0, 0));
   VerifyIdle(f);
   QCOMPARE(s.StepCount, 3);  // the loop ends after the step in which Stop came
   QVERIFY(s.TaonX[1] != x1);

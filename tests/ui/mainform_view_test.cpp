@@ -189,8 +189,7 @@ void MainFormViewTest::leftDragWithShowSpinKeepsTheSpiralSpinning() {
   QCOMPARE(s.DeltaPhi, -10 * 0.01L);
   QCOMPARE(s.Phi, 0.0L);
   const GlobalState a = s;
-  QTest::qWait(650);  // the 300 ms timer turns it by itself
-  QVERIFY(!SameSpiral(s, a, 1e-6L));
+  QTRY_VERIFY_WITH_TIMEOUT(!SameSpiral(s, a, 1e-6L), 5000);  // the 300 ms timer turns it
   const GlobalState b = s;
   f.TimerTimer();
   QVERIFY(!SameSpiral(s, b, 1e-6L));
