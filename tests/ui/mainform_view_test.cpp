@@ -329,6 +329,15 @@ void MainFormViewTest::spiralAndTaonsCommands() {
   QCOMPARE(f.GroupEdits[2][5]->text(), QString("-4"));
   QCOMPARE(f.DaonsTable->listing().Cell(9, 1), QString("0.5"));
   QCOMPARE(f.DaonsTable->listing().Cell(1, 1), QString());
+  // A start file naming a missing file: the default square, shown by the
+  // window's next paint, with its parameters in the fields.
+  w.WriteStartFile(w.folder / "gone.ato");
+  f.Daons1->trigger();
+  QCOMPARE(f.FName->text(), QString::fromStdString(w.folder / "gone.ato"));
+  QCOMPARE(f.GroupEdits[0][0]->text().toStdString(), FormatGeneral(s.RunParameters.A1));
+  QCoreApplication::processEvents();
+  QVERIFY(!f.DaonsTable->listing().Cell(1, 1).isEmpty());
+  QCOMPARE(f.canvas().pixelColor(s.ScreenX[1], s.ScreenY[1]), QColor(0, 255, 0));
 }
 
 void MainFormViewTest::taonsCommandWithoutStartFileOnlyTells() {
