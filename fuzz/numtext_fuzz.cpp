@@ -6,7 +6,6 @@
 // general format: the text must read back as the value it shows, write again
 // as the same text, and show the value rounded to 15 significant digits in
 // the notation its magnitude calls for.
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,9 +86,9 @@ void CheckShape(const std::string& t, char sep, Extended magnitude) {
 }
 
 void WriteValue(Extended v, char sep) {
-  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-  const std::string t = FormatGeneral(v, sep);
-  FUZZ_CHECK(std::fetestexcept(FE_ALL_EXCEPT) == raised, "writing a value left a float flag");
+  std::string t;
+  FUZZ_CHECK(LeavesNoErrorFlag([&] { t = FormatGeneral(v, sep); }),
+             "writing a value left a float flag");
   if (t == "NAN" || t == "INF" || t == "-INF") {
     const Extended back = ParseExtended(t, sep);
     FUZZ_CHECK(t == "NAN" ? std::isnan(back) : std::isinf(back) && (back < 0) == (t[0] == '-'),
@@ -103,7 +102,6 @@ void WriteValue(Extended v, char sep) {
   const Extended rounded = RoundedBySprintf(v);
   FUZZ_CHECK(SameBits(std::fabs(back), rounded), "the text is not v to 15 digits");
   CheckShape(t, sep, rounded);
-  std::feclearexcept(FE_ALL_EXCEPT & ~raised);
 }
 
 std::string ValueBytes(Extended v) {

@@ -11,7 +11,6 @@
 // the view.
 #include <unistd.h>
 
-#include <cfenv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "fuzz_target.h"
 #include "io/record.h"
 #include "odd_records.h"
+#include "record_tail.h"
 #include "state_bits.h"
 #include "view/projection.h"
 
@@ -43,17 +43,6 @@ void WriteInput(const uint8_t* data, size_t size) {
   out.close();
   FUZZ_CHECK(out.good(), "the input could not be written");
 }
-
-// The bytes after the record, read as small settings; missing ones are 0.
-struct Tail {
-  const uint8_t* p = nullptr;
-  size_t n = 0;
-  uint8_t Byte(size_t i) const { return i < n ? p[i] : 0; }
-  std::optional<Extended> Real(size_t i) const {
-    if (i + ExtendedBytes > n) return std::nullopt;
-    return LoadExtended(p + i);
-  }
-};
 
 // A state with marks in every place a read could change, to see it did not.
 GlobalState MarkedState() {
@@ -169,30 +158,13 @@ GlobalState StepAndCompare(const GlobalState& s, const RunSwitches& sw, Referenc
   return one.after;
 }
 
-// The view taken from the tail: angles, scale, shift and centre.
-void ViewFrom(GlobalState& s, const Tail& t) {
-  s.Teta = t.Real(8).value_or(0.3L);
-  s.Psi = t.Real(18).value_or(-0.2L);
-  s.Phi = t.Real(28).value_or(0.1L);
-  s.ViewScale = t.Real(38).value_or(120);
-  s.ShiftX = t.Real(48).value_or(0);
-  s.ShiftY = t.Real(58).value_or(0);
-  s.ScreenCenterX = 427 - 4 * t.Byte(2);
-  s.ScreenCenterY = 200 + 4 * static_cast<int8_t>(t.Byte(3));
-}
-
 void ProjectAndCheck(GlobalState s, const Tail& t) {
   ViewFrom(s, t);
   constexpr int32_t Mark = -7;
   s.ScreenX.fill(Mark);
   s.ScreenY.fill(Mark);
-  fexcept_t flagsBefore;
-  std::fegetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
-  const int raisedBefore = std::fetestexcept(FE_ALL_EXCEPT);
-
   const GlobalState before = s;
-  ProjectTaons(s);
-  FUZZ_CHECK(std::fetestexcept(FE_ALL_EXCEPT) == raisedBefore, "projection left a float flag");
+  FUZZ_CHECK(LeavesNoErrorFlag([&] { ProjectTaons(s); }), "projection left a float flag");
   FUZZ_CHECK(SameArrays(s, before, ViewArrays), "projection changed the View arrays");
   for (int j = 1; j <= MaxTaons; ++j) {
     const bool untouched = s.ScreenX[j] == Mark && s.ScreenY[j] == Mark;
@@ -205,14 +177,10 @@ void ProjectAndCheck(GlobalState s, const Tail& t) {
   const int K = t.n >= 8 ? static_cast<int>(t.Byte(4) | (t.Byte(5) << 8)) - 100 : 19;
   MatrixFromIncrements(s);
   const GlobalState turned = s;
-  const int raisedBeforeSpiral = std::fetestexcept(FE_ALL_EXCEPT);
-  ProjectSpiralPoints(s, K);
-  FUZZ_CHECK(std::fetestexcept(FE_ALL_EXCEPT) == raisedBeforeSpiral,
-             "the spiral left a float flag");
+  FUZZ_CHECK(LeavesNoErrorFlag([&] { ProjectSpiralPoints(s, K); }), "the spiral left a float flag");
   for (int j = (K < 0 ? 0 : K) + 1; j <= MaxTaons; ++j) {
     FUZZ_CHECK(SameBits(s.ViewX[j], turned.ViewX[j]), "the spiral moved a point beyond K");
   }
-  std::fesetexceptflag(&flagsBefore, FE_ALL_EXCEPT);
 }
 
 }  // namespace
@@ -251,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ReadAndCheck(s, data, size)) return 0;
   UnpackAndRepack(s, data);
 
-  const Tail tail{data + TaonRecordSize, size - TaonRecordSize};
+  const Tail tail = TailOf(data, size);
   // Without a tail the switches still vary, with the record's first bytes.
   const uint8_t bits = tail.n > 0 ? tail.Byte(0) : static_cast<uint8_t>(data[0] ^ data[9]);
   // The plain law only when the tail asks for it, so that most inputs stay fast.

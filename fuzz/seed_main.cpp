@@ -69,9 +69,15 @@ int main(int argc, char** argv) {
 
   LLVMFuzzerInitialize(&argc, &argv);
   const auto seeds = orv::fuzz::Seeds();
-  for (const auto& seed : seeds) RunOne(seed);
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    orv::fuzz::CurrentInputName() = "built seed " + std::to_string(i);
+    RunOne(seeds[i]);
+  }
   const auto files = InputFiles(named);
-  for (const auto& file : files) RunOne(ReadAll(file));
+  for (const auto& file : files) {
+    orv::fuzz::CurrentInputName() = file.string();
+    RunOne(ReadAll(file));
+  }
   std::cout << ORVANTA_FUZZ_TARGET << ": " << seeds.size() << " built seeds and " << files.size()
             << " files passed\n";
   return 0;
