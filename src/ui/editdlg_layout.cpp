@@ -89,6 +89,7 @@ void TEditDlg::BuildTimeStep() {
   Edit3 = Place<QLineEdit>(this, "Edit3", 0, 224, 217, 27);
   Edit3->setText("Attention: G1E is parametr of exponentials part of function PESE");
   Edit3->setReadOnly(true);
+  Edit3->setCursorPosition(0);  // the notice is read from its start
   Edit3->setFocusPolicy(Qt::ClickFocus);
   QFont notice("Times New Roman");
   notice.setStyleHint(QFont::Serif);
@@ -117,10 +118,10 @@ void TEditDlg::BuildSlotEditor() {
       {&EditV, "EditV", "V =", 288}, {&EditU, "EditU", "U =", 312}, {&EditW, "EditW", "W =", 336},
   };
   for (const FieldPlace& place : places) {
-    PlaceLabel(this, qPrintable(QString("Label") + place.name), place.label, 222, place.y + 3);
+    PlaceLabel(this, qPrintable(QString("Label") + place.name), place.label, 220, place.y + 3);
     *place.field = Place<NumericEdit>(this, place.name, 240, place.y, 121, 21);
   }
-  DaoTrue = Place<QCheckBox>(this, "DaoTrue", 224, 366, 140, 19);
+  DaoTrue = Place<QCheckBox>(this, "DaoTrue", 224, 366, 158, 19);
   DaoTrue->setText("There is Gravon or Taon");
   Submit = Button(this, "Submit", "&Yes", 224, 387, 65, 25);
   Submit->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
