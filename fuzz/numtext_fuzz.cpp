@@ -179,10 +179,6 @@ std::vector<std::string> Seeds() {
 using namespace orv;
 using namespace orv::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (char sep : {'.', ','}) ReadReal(text, sep);

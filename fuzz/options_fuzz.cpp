@@ -88,10 +88,6 @@ std::vector<std::string> Seeds() {
 using namespace orv;
 using namespace orv::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> args =
       ArgumentsOf(std::string(reinterpret_cast<const char*>(data), size));

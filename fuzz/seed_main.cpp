@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   std::vector<fs::path> named;
   for (const auto& a : args) named.push_back(fs::absolute(a));
 
-  LLVMFuzzerInitialize(&argc, &argv);
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   const auto seeds = orv::fuzz::Seeds();
   for (size_t i = 0; i < seeds.size(); ++i) {
     orv::fuzz::CurrentInputName() = "built seed " + std::to_string(i);
