@@ -78,6 +78,7 @@ TMainForm::~TMainForm() {
   // last signal must not call back into a form that is gone.
   Timer->stop();
   for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  QCoreApplication::instance()->disconnect(this);  // focus changes while the children go
   for (int k = 0; k < TRunParameters::Count; ++k) ParameterField(k)->onExit = nullptr;
   for (QWidget* field : findChildren<QWidget*>()) field->removeEventFilter(this);
   if (windowHandle()) windowHandle()->removeEventFilter(this);
