@@ -1,0 +1,436 @@
+// The document commands of the main window: Open, Save, Save As, "Make null
+// of velocity", the commentary question and New with the editor dialog.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "core/numtext.h"
+#include "io/documents.h"
+#include "ui/editdlg.h"
+#include "ui/listingcells.h"
+#include "ui/ui_test_support.h"
+
+using namespace orv;
+using orv::testing::ReadBytes;
+using orv::testing::TestDialogs;
+using orv::testing::WindowFixture;
+using orv::testing::WriteBytes;
+
+namespace {
+
+QString Local(QString text) {
+  return text.replace('.', QChar(LocaleDecimalSeparator()));
+}
+
+// Slots 1 and 2 present, slot 2 moving, and parameters of its own.
+GlobalState Ring(Extended x) {
+  GlobalState e;
+  e.RunParameters.dt = 0.0025L;
+  e.RunParameters.C2 = -4;
+  for (int j = 1; j <= 2; ++j) {
+    e.TaonPresent[j] = 1;
+    e.TaonX[j] = x * j;
+    e.TaonY[j] = 0.5L;
+  }
+  e.TaonUX[2] = 0.25L;
+  e.TaonUZ[2] = -1;
+  return e;
+}
+
+std::string RecordBytes(GlobalState s) {
+  PackTaonRecord(s);
+  return std::string(s.FileRecord.begin(), s.FileRecord.end());
+}
+
+// What the window shows that a failed command must leave as it was.
+struct Look {
+  bool spiral, go, null00;
+  QString fname, cell, dt, comment;
+  std::string current, startFile;
+  QImage canvas;
+
+  static Look Of(TMainForm& f, const WindowFixture& w) {
+    return {f.state().SpiralView,
+            f.Go->isEnabled(),
+            f.Null00->isEnabled(),
+            f.FName->text(),
+            f.DaonsTable->listing().Cell(1, 1),
+            f.EditDT->text(),
+            f.Comment->toPlainText(),
+            f.state().CurrentFileName,
+            ReadBytes(w.StartFile()),
+            f.canvas().copy()};
+  }
+  void Expect(const Look& now) const {
+    QCOMPARE(now.spiral, spiral);
+    QCOMPARE(now.go, go);
+    QCOMPARE(now.null00, null00);
+    QCOMPARE(now.fname, fname);
+    QCOMPARE(now.cell, cell);
+    QCOMPARE(now.dt, dt);
+    QCOMPARE(now.comment, comment);
+    QCOMPARE(now.current, current);
+    QCOMPARE(now.startFile, startFile);
+    QVERIFY(now.canvas == canvas);
+  }
+};
+
+// Opens the named file through the menu, answering the open dialog with it.
+void OpenThroughMenu(TMainForm& f, const std::string& path) {
+  TestDialogs().fileAnswers = {QString::fromStdString(path)};
+  f.Open1->trigger();
+}
+
+// Runs New; while the editor is up, act(dialog) plays the user.
+void RunNew(TMainForm& f, TEditDlg& dlg, const std::function<void(TEditDlg&)>& act) {
+  QTimer::singleShot(0, &dlg, [&dlg, act] {
+    act(dlg);
+    if (dlg.isVisible()) dlg.reject();  // a test that went wrong must not hang
+  });
+  f.New1->trigger();
+}
+
+void LeaveComment(TMainForm& f) {
+  f.FName->setFocus();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class MainFormFileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void openLoadsFileListingFieldsCommentaryAndStartFile();
+  void openThatFailsOrIsCancelledChangesNothing();
+  void openWithoutCommentaryKeepsTheMemo();
+  void saveWritesTheCurrentFileOnly();
+  void saveAndSaveAsDoNothingInTheSpiralView();
+  void saveAsWritesAndNamesTheStartFile();
+  void makeNullOfVelocity();
+  void makeNullOfVelocityDoesNothingInTheSpiralViewOrARun();
+  void commentaryQuestionOncePerChange();
+  void newWithOkMakesTheEditedFileCurrent();
+  void newWithCancelOrABadFieldChangesNothing();
+  void newWithTheSaveDialogCancelledStillRefreshes();
+};
+
+void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  WriteBytes(w.folder / "ring.txt", "Kreis \xC3\xBC\xE2\x80\x94 one\r\nline two\r\n");
+  TMainForm& f = w.Open();  // no start file: the spiral
+  f.state().StepCount = 9;
+  f.LTime->setText("9");
+  OpenThroughMenu(f, path);
+  const GlobalState& s = f.state();
+  QVERIFY(TestDialogs().errors.isEmpty());
+  QVERIFY(!s.SpiralView);
+  QVERIFY(f.Go->isEnabled() && f.Null00->isEnabled());
+  QCOMPARE(f.FName->text(), QString::fromStdString(path));
+  QCOMPARE(s.CurrentFileName, path);
+  QCOMPARE(ReadBytes(w.StartFile()), path);
+  QCOMPARE(s.TaonX[2], 6.0L);
+  QCOMPARE(s.NextUZ[2], -1.0L);
+  QCOMPARE(s.StepCount, 0);
+  QCOMPARE(f.LTime->text(), QString("0"));
+  QCOMPARE(f.DaonsTable->listing().Cell(2, 1), QString("6"));
+  QCOMPARE(f.EditDT->text(), Local("0.0025"));
+  QCOMPARE(f.GroupEdits[1][2]->text(), QString("-4"));  // C2
+  QCOMPARE(f.Comment->toPlainText(), QString::fromUtf8("Kreis \xC3\xBC\xE2\x80\x94 one\nline two"));
+  QVERIFY(s.CommentChanged);  // loading counts as a change
+}
+
+void MainFormFileTest::openThatFailsOrIsCancelledChangesNothing() {
+  struct Case {
+    const char* name;
+    const char* file;  // nullptr: the dialog is cancelled
+    std::string content;
+    bool create;
+    QString error;
+  };
+  const Case cases[] = {
+      {"missing", "missing.ato", "", false, "File not found"},
+      {"empty", "empty.ato", "", true, "Read beyond end of file"},
+      {"short", "short.ato", std::string(6000, '\1'), true, "Read beyond end of file"},
+      {"cancelled", nullptr, "", false, ""},
+  };
+  for (bool fromSpiral : {true, false}) {
+    for (const Case& c : cases) {
+      WindowFixture w;
+      if (!fromSpiral) w.WriteStartFile(w.WriteEnsemble(Ring(3), "former.ato"));
+      TMainForm& f = w.Open();
+      if (fromSpiral) f.Null00->setEnabled(false);
+      const std::string path = c.file ? w.folder / c.file : std::string();
+      if (c.create) WriteBytes(path, c.content);
+      const Look before = Look::Of(f, w);
+      const GlobalState state = f.state();
+      OpenThroughMenu(f, path);
+      QCOMPARE(TestDialogs().errors, c.error.isEmpty() ? QStringList() : QStringList(c.error));
+      before.Expect(Look::Of(f, w));
+      QVERIFY2(f.state().TaonX == state.TaonX && f.state().FileRecord == state.FileRecord, c.name);
+      QCOMPARE(f.state().StartFileName, state.StartFileName);
+    }
+  }
+}
+
+void MainFormFileTest::openWithoutCommentaryKeepsTheMemo() {
+  WindowFixture w;
+  const std::string first = w.WriteEnsemble(Ring(1), "first.ato");
+  WriteBytes(w.folder / "first.txt", "about the first");
+  const std::string second = w.WriteEnsemble(Ring(2), "second.ato");
+  TMainForm& f = w.Open();
+  OpenThroughMenu(f, first);
+  OpenThroughMenu(f, second);
+  QCOMPARE(f.Comment->toPlainText(), QString("about the first"));
+  QCOMPARE(f.state().TaonX[1], 2.0L);
+}
+
+void MainFormFileTest::saveWritesTheCurrentFileOnly() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  w.WriteStartFile(path);
+  TMainForm& f = w.Open();
+  GlobalState& s = f.state();
+  s.TaonX[1] = -8;
+  s.RunParameters.G3 = 2;
+  w.WriteStartFile("untouched");
+  const QString fname = f.FName->text();
+  QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadBytes(path), RecordBytes(s));
+  QCOMPARE(ReadBytes(w.StartFile()), std::string("untouched"));
+  QCOMPARE(TestDialogs().fileRequests, 0);
+  QCOMPARE(f.FName->text(), fname);
+  // A file that cannot be written is reported and stays as it was.
+  s.CurrentFileName = w.folder / "missing/ring.ato";
+  f.Save1->trigger();
+  QCOMPARE(TestDialogs().errors, QStringList("File not found"));
+  QCOMPARE(ReadBytes(path), RecordBytes(s));
+}
+
+void MainFormFileTest::saveAndSaveAsDoNothingInTheSpiralView() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  TMainForm& f = w.Open();
+  QVERIFY(f.state().SpiralView);
+  f.state().CurrentFileName = path;
+  f.state().TaonX[1] = 55;
+  f.Save1->trigger();
+  f.Saveas1->trigger();
+  QCOMPARE(ReadBytes(path), RecordBytes(Ring(3)));
+  QCOMPARE(TestDialogs().fileRequests, 0);
+  QVERIFY(TestDialogs().errors.isEmpty() && TestDialogs().informations.isEmpty());
+}
+
+void MainFormFileTest::saveAsWritesAndNamesTheStartFile() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  w.WriteStartFile(path);
+  TMainForm& f = w.Open();
+  GlobalState& s = f.state();
+  s.TaonUY[1] = 0.75L;
+  const std::string copy = w.folder / "copy.ato";
+  WriteBytes(copy, "an older file, replaced without asking");
+  TestDialogs().fileAnswers = {QString::fromStdString(copy)};
+  f.Saveas1->trigger();
+  QCOMPARE(ReadBytes(copy), RecordBytes(s));
+  QCOMPARE(ReadBytes(w.StartFile()), copy);
+  QCOMPARE(s.CurrentFileName, copy);
+  QCOMPARE(f.FName->text(), QString::fromStdString(copy));
+  QCOMPARE(ReadBytes(path), RecordBytes(Ring(3)));
+  QVERIFY(!std::filesystem::exists(w.folder / "copy.txt"));  // the memo is not saved
+  // Cancelled: nothing happens. Failed: the name shows, the start file stays.
+  f.Saveas1->trigger();
+  QCOMPARE(f.FName->text(), QString::fromStdString(copy));
+  const std::string lost = w.folder / "missing/lost.ato";
+  TestDialogs().fileAnswers = {QString::fromStdString(lost)};
+  f.Saveas1->trigger();
+  QCOMPARE(TestDialogs().errors, QStringList("File not found"));
+  QCOMPARE(f.FName->text(), QString::fromStdString(lost));
+  QCOMPARE(ReadBytes(w.StartFile()), copy);
+}
+
+void MainFormFileTest::makeNullOfVelocity() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  w.WriteStartFile(path);
+  TMainForm& f = w.Open();
+  GlobalState& s = f.state();
+  s.ListingVelocities = true;
+  s.TaonUX[60] = 3;  // absent slots too
+  // Cancelled: the velocities are zero, the button says so, nothing is written.
+  QTest::mouseClick(f.Null00, Qt::LeftButton);
+  QCOMPARE(TestDialogs().fileRequests, 1);
+  QCOMPARE(f.Null00->text(), QString("Yes Null"));
+  QCOMPARE(f.Null00->palette().color(QPalette::ButtonText), QColor(128, 0, 0));
+  QCOMPARE(s.TaonUX[2], 0.0L);
+  QCOMPARE(s.NextUZ[2], 0.0L);
+  QCOMPARE(s.TaonUX[60], 0.0L);
+  QCOMPARE(f.DaonsTable->listing().Cell(2, 3), QString("0"));
+  QCOMPARE(ReadBytes(path), RecordBytes(Ring(3)));
+  QCOMPARE(w.folder.Entries().size(), std::size_t{2});
+  // Answered: saved under the new name, which becomes the start file's.
+  const std::string still = w.folder / "still.ato";
+  TestDialogs().fileAnswers = {QString::fromStdString(still)};
+  QTest::mouseClick(f.Null00, Qt::LeftButton);
+  QCOMPARE(ReadBytes(still), RecordBytes(s));
+  GlobalState loaded;
+  QVERIFY(ReadTaonFile(loaded, still));
+  UnpackTaonRecord(loaded);
+  QCOMPARE(loaded.TaonUZ[2], 0.0L);
+  QCOMPARE(loaded.TaonX[2], 6.0L);
+  QCOMPARE(ReadBytes(w.StartFile()), still);
+  QCOMPARE(f.FName->text(), QString::fromStdString(still));
+}
+
+void MainFormFileTest::makeNullOfVelocityDoesNothingInTheSpiralViewOrARun() {
+  WindowFixture w;
+  TMainForm& f = w.Open();
+  GlobalState& s = f.state();
+  s.TaonUX[1] = 2;
+  f.Null00->setEnabled(true);  // the handler itself checks
+  f.Null00->click();
+  s.SpiralView = false;
+  s.RunIdle = false;
+  f.Null00->click();
+  s.RunIdle = true;
+  QCOMPARE(s.TaonUX[1], 2.0L);
+  QCOMPARE(f.Null00->text(), QString("0"));
+  QCOMPARE(TestDialogs().fileRequests, 0);
+}
+
+void MainFormFileTest::commentaryQuestionOncePerChange() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  WriteBytes(w.folder / "ring.txt", "first line\r\n");
+  TMainForm& f = w.Open();
+  OpenThroughMenu(f, path);
+  f.PageControl->setCurrentIndex(1);
+  const QString question = "The text was changed. Save now?";
+  // The load counted as a change: in and out asks once; answered Yes, the
+  // memo's lines are written with CR LF.
+  f.Comment->setFocus();
+  TestDialogs().confirmAnswers = {true};
+  LeaveComment(f);
+  QCOMPARE(TestDialogs().questions, QStringList(question));
+  QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("first line\r\n"));
+  // No change, no question.
+  f.Comment->setFocus();
+  LeaveComment(f);
+  QCOMPARE(TestDialogs().questions.size(), 1);
+  // Typed: asked again; No writes nothing, and the next exit asks no more.
+  f.Comment->setFocus();
+  f.Comment->moveCursor(QTextCursor::End);
+  QTest::keyClick(f.Comment, Qt::Key_Return);
+  f.Comment->insertPlainText(QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+  LeaveComment(f);
+  QCOMPARE(TestDialogs().questions.size(), 2);
+  QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("first line\r\n"));
+  f.Comment->setFocus();
+  LeaveComment(f);
+  QCOMPARE(TestDialogs().questions.size(), 2);
+  // Yes after a further change writes the new text, UTF-8.
+  f.Comment->setFocus();
+  QTest::keyClicks(f.Comment, "!");
+  TestDialogs().confirmAnswers = {true};
+  LeaveComment(f);
+  QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("first line\r\n\xC3\xA9t\xC3\xA9!\r\n"));
+  QVERIFY(!f.state().CommentChanged);
+}
+
+void MainFormFileTest::newWithOkMakesTheEditedFileCurrent() {
+  WindowFixture w;
+  TMainForm& f = w.Open();  // the spiral: Go is disabled
+  TEditDlg dlg(f.state(), TestDialogs(), &f);
+  f.SetEditDlg(&dlg);
+  f.state().StepCount = 12;
+  const std::string made = w.folder / "made.ato";
+  TestDialogs().fileAnswers = {QString::fromStdString(made)};
+  RunNew(f, dlg, [](TEditDlg& d) {
+    for (int j : {1, 2}) {
+      d.SelectRow(j);
+      d.EditX->setText(QString::number(j));
+      d.DaoTrue->setChecked(true);
+      d.Submit->click();
+    }
+    d.EditDT->setText(Local("0.5"));
+    d.ParamEdits[2]->setText("3");  // B1
+    d.OKBtn->click();
+  });
+  QCOMPARE(dlg.result(), int(QDialog::Accepted));
+  const GlobalState& s = f.state();
+  QVERIFY(!s.SpiralView);
+  QVERIFY(f.Go->isEnabled() && f.Null00->isEnabled());
+  QCOMPARE(f.FName->text(), QString::fromStdString(made));
+  QCOMPARE(ReadBytes(w.StartFile()), made);
+  QCOMPARE(s.StepCount, 0);
+  QCOMPARE(f.LTime->text(), QString("0"));
+  QCOMPARE(f.EditDT->text(), Local("0.5"));
+  QCOMPARE(f.GroupEdits[0][1]->text(), QString("3"));
+  QCOMPARE(f.DaonsTable->listing().Cell(2, 1), QString("2"));
+  QCOMPARE(s.ViewX[2], 2.0L);
+  GlobalState loaded;
+  QVERIFY(ReadTaonFile(loaded, made));
+  UnpackTaonRecord(loaded);
+  QCOMPARE(loaded.RunParameters.B1, 3.0L);
+  QCOMPARE(int(loaded.TaonPresent[2]), 1);
+  // The top-left cell of the editor follows the main window's colouring.
+  QCOMPARE(dlg.TopLeftCell->text(), QString("Gravons"));
+  f.Taoscope->setChecked(true);
+  dlg.ShowEditorListing();
+  QCOMPARE(dlg.TopLeftCell->text(), QString("Taons"));
+}
+
+void MainFormFileTest::newWithCancelOrABadFieldChangesNothing() {
+  WindowFixture w;
+  TMainForm& f = w.Open();
+  TEditDlg dlg(f.state(), TestDialogs(), &f);
+  f.SetEditDlg(&dlg);
+  const Look before = Look::Of(f, w);
+  const TRunParameters params = f.state().RunParameters;
+  RunNew(f, dlg, [](TEditDlg& d) { d.CancelBtn->click(); });
+  QCOMPARE(dlg.result(), int(QDialog::Rejected));
+  before.Expect(Look::Of(f, w));
+  // A bad field: the error shows and the editor stays open until cancelled.
+  bool stayedOpen = false;
+  TestDialogs().fileAnswers = {QString::fromStdString(w.folder / "bad.ato")};
+  RunNew(f, dlg, [&stayedOpen](TEditDlg& d) {
+    d.ParamEdits[17]->setText("x");
+    d.OKBtn->click();
+    stayedOpen = d.isVisible() && d.ParamEdits[17]->text() == "x";
+    d.CancelBtn->click();
+  });
+  QVERIFY(stayedOpen);
+  QCOMPARE(TestDialogs().errors, QStringList("'x' is not a valid floating point value"));
+  QCOMPARE(f.state().RunParameters.F3, params.F3);
+  QVERIFY(!std::filesystem::exists(w.folder / "bad.ato"));
+  before.Expect(Look::Of(f, w));
+}
+
+void MainFormFileTest::newWithTheSaveDialogCancelledStillRefreshes() {
+  WindowFixture w;
+  TMainForm& f = w.OpenTaonView();
+  TEditDlg dlg(f.state(), TestDialogs(), &f);
+  f.SetEditDlg(&dlg);
+  const std::string current = f.state().CurrentFileName;
+  f.state().RunParameters.A1 = 5;  // the fields of the window do not show it yet
+  RunNew(f, dlg, [](TEditDlg& d) {
+    d.ParamEdits[1]->setText("6");
+    d.OKBtn->click();  // the save dialog has no answer: cancelled
+  });
+  QCOMPARE(dlg.result(), int(QDialog::Accepted));
+  QCOMPARE(f.state().RunParameters.A1, 5.0L);
+  QCOMPARE(f.GroupEdits[0][0]->text(), QString("5"));
+  QCOMPARE(f.state().CurrentFileName, current);
+  QCOMPARE(f.FName->text(), QString::fromStdString(current));
+}
+
+ORV_UI_TEST_MAIN(MainFormFileTest)
+#include "mainform_file_test.moc"
