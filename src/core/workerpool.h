@@ -2,6 +2,7 @@
 // once and wait for all of them: the worker threads of one force evaluation.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -32,11 +33,14 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
+  // Written under mutex_; the atomics also let waiting threads spin on them
+  // briefly before they sleep, since runs follow each other within
+  // microseconds during a step.
   const std::function<void(int)>* body_ = nullptr;
-  int active_ = 0;   // pool threads taking part in the current run
-  int pending_ = 0;  // of those, the ones not finished yet
-  uint64_t generation_ = 0;
-  bool stop_ = false;
+  int active_ = 0;               // pool threads taking part in the current run
+  std::atomic<int> pending_{0};  // of those, the ones not finished yet
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace orv
