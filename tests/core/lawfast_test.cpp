@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <chrono>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "core/lawtest.h"
+#include "core/workerpool.h"
 
 namespace orv {
 namespace {
@@ -210,6 +214,18 @@ TEST(ForceEvaluator, UnusedGroupsAndEmptyRequestsRaiseNothing) {
   s.RunParameters.B1 = 0;  // would fail any call, but none is made
   ForceRequest none = RequestFor(s, {});
   EXPECT_TRUE(evaluator.Evaluate(none, out, 3));
+}
+
+TEST(WorkerPool, RunsEveryParticipantOnceWhateverTheCountAndPause) {
+  WorkerPool pool;
+  for (int run = 0; run < 3000; ++run) {
+    const int count = 1 + (run * 7) % 9;  // grows, shrinks and grows again
+    std::vector<int> hits(count, 0);
+    pool.Run(count, [&hits](int participant) { ++hits[participant]; });
+    for (int p = 0; p < count; ++p) ASSERT_EQ(hits[p], 1) << "run " << run << " participant " << p;
+    // Now and then long enough for the workers to fall asleep.
+    if (run % 500 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
 }
 
 TEST(ForceEvaluator, ThreadCountDefaultsToTheCores) {
