@@ -240,7 +240,7 @@ void TMainForm::BuildParameterGrid() {
   small.setPointSize(7);
   for (int r = 0; r < 6; ++r) {
     const int y = 24 * r;
-    const QString letter(QChar(letters[r]));
+    const QString letter = QChar(letters[r]);
     MakeLabel(Panel1, qPrintable("Label" + letter + "1"), letter + "1", 120, y + 8);
     MakeLabel(Panel1, qPrintable("Label" + letter + "2"), "2", 168, y + 8);
     MakeLabel(Panel1, qPrintable("Label" + letter + "3"), "3", 208, y + 8);
