@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -46,6 +47,12 @@ inline void SetBackground(QWidget* widget, const QColor& background) {
   palette.setColor(QPalette::Button, background);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+// Sets a field's text and shows it from its start, as a long number is read.
+inline void SetFieldText(QLineEdit* field, const QString& text) {
+  field->setText(text);
+  field->setCursorPosition(0);
 }
 
 inline void SetBold(QWidget* widget) {

@@ -12,6 +12,7 @@
 
 #include "core/numtext.h"
 #include "io/commands.h"
+#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/filerequests.h"
@@ -20,11 +21,9 @@
 
 namespace orv {
 
-namespace {
+using controls::SetFieldText;
 
-QString NumberText(Extended v) {
-  return QString::fromStdString(FormatGeneral(v, LocaleDecimalSeparator()));
-}
+namespace {
 
 std::string TextOf(const QLineEdit* field) {
   return field->text().toStdString();
@@ -152,10 +151,10 @@ void TEditDlg::SelectRow(int row) {
 }
 
 void TEditDlg::FormPaint() {
-  EditFileName->setText(QString::fromStdString(s_.CurrentFileName));
+  SetFieldText(EditFileName, QString::fromStdString(s_.CurrentFileName));
   ShowSlotInEditor();
   for (int k = 0; k < TRunParameters::Count; ++k) {
-    ParamEdits[k]->setText(NumberText(s_.RunParameters[k]));
+    SetFieldText(ParamEdits[k], NumberText(s_.RunParameters[k]));
   }
   ShowEditorListing();
 }
@@ -175,13 +174,13 @@ void TEditDlg::ShowEditorListing() {
 void TEditDlg::ShowSlotInEditor() {
   const int r = CurrentRow();
   NumberOfTaon->setText(QString::number(r));
-  EditX->setText(NumberText(s_.TaonX[r]));
-  EditY->setText(NumberText(s_.TaonY[r]));
-  EditZ->setText(NumberText(s_.TaonZ[r]));
+  SetFieldText(EditX, NumberText(s_.TaonX[r]));
+  SetFieldText(EditY, NumberText(s_.TaonY[r]));
+  SetFieldText(EditZ, NumberText(s_.TaonZ[r]));
   // "V =" holds the x velocity, "U =" the y velocity.
-  EditV->setText(NumberText(s_.TaonUX[r]));
-  EditU->setText(NumberText(s_.TaonUY[r]));
-  EditW->setText(NumberText(s_.TaonUZ[r]));
+  SetFieldText(EditV, NumberText(s_.TaonUX[r]));
+  SetFieldText(EditU, NumberText(s_.TaonUY[r]));
+  SetFieldText(EditW, NumberText(s_.TaonUZ[r]));
   DaoTrue->setChecked(s_.TaonPresent[r] != 0);
 }
 
@@ -238,7 +237,7 @@ void TEditDlg::SaveasClick() {
   const auto texts = ParameterTexts();
   const auto name = AskSaveFile();
   if (!name) return;
-  EditFileName->setText(QString::fromStdString(*name));
+  SetFieldText(EditFileName, QString::fromStdString(*name));
   const TRunParameters params = ParseRunParameters(texts, LocaleDecimalSeparator());
   SaveEnsembleCopy(s_, *name, params);
 }

@@ -3,13 +3,15 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "core/numtext.h"
 #include "figures/geometry.h"
+#include "ui/controls.h"
 #include "ui/editdlg.h"
 #include "ui/listingcells.h"
 #include "ui/widgets.h"
 
 namespace orv {
+
+using controls::SetFieldText;
 
 namespace {
 
@@ -24,10 +26,6 @@ std::string TextOf(const QLineEdit* field) {
   return field->text().toStdString();
 }
 
-QString NumberText(Extended v) {
-  return QString::fromStdString(FormatGeneral(v, LocaleDecimalSeparator()));
-}
-
 void SetZero(std::initializer_list<QLineEdit*> fields) {
   for (QLineEdit* field : fields) field->setText("0");
 }
@@ -38,7 +36,7 @@ void TEditDlg::CalculateClick(int n) {
   const DistanceBlock& block = Distance[n - 1];
   const Extended d = CalculateDistance(GridCells(*DaonsTable), TextOf(block.Part1),
                                        TextOf(block.Part2), LocaleDecimalSeparator());
-  block.Result->setText(NumberText(d));
+  SetFieldText(block.Result, NumberText(d));
 }
 
 void TEditDlg::ResetClick(int n) {
@@ -50,13 +48,13 @@ void TEditDlg::Calculate5Click() {
   const Triple apex =
       CalculateFourthPoint(GridCells(*DaonsTable), TextOf(EditCal5Part1), TextOf(EditCal5Part2),
                            TextOf(EditCal5Part3), Del->isChecked(), LocaleDecimalSeparator());
-  EditResultX4->setText(NumberText(apex.x));
-  EditResultY4->setText(NumberText(apex.y));
-  EditResultZ4->setText(NumberText(apex.z));
+  SetFieldText(EditResultX4, NumberText(apex.x));
+  SetFieldText(EditResultY4, NumberText(apex.y));
+  SetFieldText(EditResultZ4, NumberText(apex.z));
   // The slot editor shows the apex at rest, for "&Yes" to store.
-  EditX->setText(NumberText(apex.x));
-  EditY->setText(NumberText(apex.y));
-  EditZ->setText(NumberText(apex.z));
+  SetFieldText(EditX, NumberText(apex.x));
+  SetFieldText(EditY, NumberText(apex.y));
+  SetFieldText(EditZ, NumberText(apex.z));
   SetZero({EditV, EditU, EditW});
 }
 

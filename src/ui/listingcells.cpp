@@ -13,6 +13,10 @@ char LocaleDecimalSeparator() {
   return (point.size() == 1 && point[0].unicode() < 128) ? point[0].toLatin1() : '.';
 }
 
+QString NumberText(Extended v) {
+  return QString::fromStdString(FormatGeneral(v, LocaleDecimalSeparator()));
+}
+
 void FillListingCells(ListingModel& cells, const GlobalState& s, bool velocities, char sep) {
   static const char* const headers[2][3] = {{"X", "Y", "Z"}, {"u(x)", "u(y)", "u(z)"}};
   const SlotArray<Extended>* positions[3] = {&s.TaonX, &s.TaonY, &s.TaonZ};

@@ -2,6 +2,8 @@
 // separator that every number of the windows is written and read with.
 #pragma once
 
+#include <QString>
+
 #include "core/global.h"
 
 namespace orv {
@@ -11,6 +13,10 @@ class ListingModel;
 // The decimal separator of the user's locale; a full stop where the locale's
 // is not a single ASCII character.
 char LocaleDecimalSeparator();
+
+// A number as the fields and cells show it: general format, the locale's
+// decimal separator.
+QString NumberText(Extended v);
 
 // Fills the header cells of columns 1..3 ("X", "Y", "Z", or "u(x)", "u(y)",
 // "u(z)" for velocities), the slot numbers of column 0 and, for every

@@ -139,7 +139,11 @@ void EditDlgTest::hasItsCaptionSizeAndControls() {
 
 void EditDlgTest::showingLoadsTheFieldsFromTheState() {
   DialogFixture f;
+  f.s.TaonUY[1] = -8.01235912052506E-12L;
   TEditDlg& d = f.Show();
+  // A long number is shown from its start, sign first.
+  QCOMPARE(d.EditU->text(), Local("-8.01235912052506E-12"));
+  QCOMPARE(d.EditU->cursorPosition(), 0);
   QCOMPARE(d.EditFileName->text(), QString::fromStdString(f.s.CurrentFileName));
   QCOMPARE(d.NumberOfTaon->text(), QString("1"));
   QCOMPARE(Texts({d.EditX, d.EditY, d.EditZ, d.EditV}), QStringList({"1", "2", "3", "0"}));
