@@ -97,6 +97,19 @@ void RunNew(TMainForm& f, TEditDlg& dlg, const std::function<void(TEditDlg&)>& a
   f.New1->trigger();
 }
 
+// Scripted dialogs that also keep what each file dialog was asked for.
+struct RequestRecorder : ScriptedDialogs {
+  QStringList asked;  // "open" or "save", the filter and the extension
+  std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override {
+    asked << "open " + request.filter + " " + request.defaultSuffix;
+    return ScriptedDialogs::OpenFile(parent, request);
+  }
+  std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override {
+    asked << "save " + request.filter + " " + request.defaultSuffix;
+    return ScriptedDialogs::SaveFile(parent, request);
+  }
+};
+
 void LeaveComment(TMainForm& f) {
   f.FName->setFocus();
   QCoreApplication::processEvents();
@@ -120,6 +133,7 @@ class MainFormFileTest : public QObject {
   void newWithOkMakesTheEditedFileCurrent();
   void newWithCancelOrABadFieldChangesNothing();
   void newWithTheSaveDialogCancelledStillRefreshes();
+  void fileDialogsAskForTaonsFiles();
 };
 
 void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
@@ -430,6 +444,24 @@ void MainFormFileTest::newWithTheSaveDialogCancelledStillRefreshes() {
   QCOMPARE(f.GroupEdits[0][0]->text(), QString("5"));
   QCOMPARE(f.state().CurrentFileName, current);
   QCOMPARE(f.FName->text(), QString::fromStdString(current));
+}
+
+void MainFormFileTest::fileDialogsAskForTaonsFiles() {
+  WindowFixture w;
+  w.WriteStartFile(w.folder / "missing.ato");
+  RequestRecorder dialogs;
+  GlobalState state;
+  TMainForm f(state, dialogs, w.StartFile());
+  TEditDlg dlg(state, dialogs, &f);
+  f.Open1->trigger();
+  f.Saveas1->trigger();
+  f.Null00->click();
+  dlg.show();
+  dlg.Saveas->click();
+  dlg.OKBtn->click();
+  const QString taons = "Taons files (*.ato) ato";
+  QCOMPARE(dialogs.asked, QStringList({"open " + taons, "save " + taons, "save " + taons,
+                                       "save " + taons, "save " + taons}));
 }
 
 ORV_UI_TEST_MAIN(MainFormFileTest)
