@@ -116,4 +116,15 @@ constexpr int GroupOf(int j, int N = MaxTaons) {
   return 3;
 }
 
+// Sets slot j's Next and View copies from its current position and velocity,
+// as loading a file does for every slot and the editor's OK for present ones.
+inline void CopyCurrentToNextAndView(GlobalState& s, int j) {
+  s.ViewX[j] = s.NextX[j] = s.TaonX[j];
+  s.ViewY[j] = s.NextY[j] = s.TaonY[j];
+  s.ViewZ[j] = s.NextZ[j] = s.TaonZ[j];
+  s.NextUX[j] = s.TaonUX[j];
+  s.NextUY[j] = s.TaonUY[j];
+  s.NextUZ[j] = s.TaonUZ[j];
+}
+
 }  // namespace orv

@@ -104,12 +104,7 @@ void SaveEditedEnsemble(GlobalState& s, const std::string& name, const TRunParam
   s.CurrentFileName = name;
   for (int j = 1; j <= std::min(s.TaonCount, MaxTaons); ++j) {
     if (s.TaonPresent[j] == 0) continue;  // absent slots keep their copies
-    s.ViewX[j] = s.NextX[j] = s.TaonX[j];
-    s.ViewY[j] = s.NextY[j] = s.TaonY[j];
-    s.ViewZ[j] = s.NextZ[j] = s.TaonZ[j];
-    s.NextUX[j] = s.TaonUX[j];
-    s.NextUY[j] = s.TaonUY[j];
-    s.NextUZ[j] = s.TaonUZ[j];
+    CopyCurrentToNextAndView(s, j);
   }
 }
 

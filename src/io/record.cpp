@@ -60,12 +60,7 @@ void UnpackTaonRecord(GlobalState& s) {
     for (const auto& a : CurrentArrays) {
       (s.*a.array)[j] = LoadExtended(record + RecordSlotOffset(a.offset, j));
     }
-    s.ViewX[j] = s.NextX[j] = s.TaonX[j];
-    s.ViewY[j] = s.NextY[j] = s.TaonY[j];
-    s.ViewZ[j] = s.NextZ[j] = s.TaonZ[j];
-    s.NextUX[j] = s.TaonUX[j];
-    s.NextUY[j] = s.TaonUY[j];
-    s.NextUZ[j] = s.TaonUZ[j];
+    CopyCurrentToNextAndView(s, j);
   }
 }
 
