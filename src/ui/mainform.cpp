@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -22,6 +21,7 @@
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/helpviewer.h"
+#include "ui/listingcells.h"
 #include "ui/widgets.h"
 
 namespace orv {
@@ -127,32 +127,11 @@ void TMainForm::FormCreate(const std::string& startFilePath) {
   if (result.error) dialogs_.Error(this, QString::fromStdString(*result.error));
 }
 
-char TMainForm::DecimalSeparator() const {
-  const QString point = QLocale::system().decimalPoint();
-  return (point.size() == 1 && point[0].unicode() < 128) ? point[0].toLatin1() : '.';
-}
+char TMainForm::DecimalSeparator() const { return LocaleDecimalSeparator(); }
 
 void TMainForm::ShowListing() {
   ListingModel& cells = DaonsTable->listing();
-  const bool velocities = s_.ListingVelocities;
-  const char* const headers[2][3] = {{"X", "Y", "Z"}, {"u(x)", "u(y)", "u(z)"}};
-  for (int c = 0; c < 3; ++c) cells.Cell(0, c + 1) = headers[velocities][c];
-  const SlotArray<Extended>* columns[3] = {&s_.TaonX, &s_.TaonY, &s_.TaonZ};
-  if (velocities) {
-    columns[0] = &s_.TaonUX;
-    columns[1] = &s_.TaonUY;
-    columns[2] = &s_.TaonUZ;
-  }
-  const char sep = DecimalSeparator();
-  const int N = std::clamp(s_.TaonCount, 0, MaxTaons);
-  for (int j = 1; j <= N; ++j) {
-    cells.Cell(j, 0) = QString::number(j);
-    const bool present = s_.TaonPresent[j] != 0;
-    for (int c = 0; c < 3; ++c) {
-      cells.Cell(j, c + 1) =
-          present ? QString::fromStdString(FormatGeneral((*columns[c])[j], sep)) : QString();
-    }
-  }
+  FillListingCells(cells, s_, s_.ListingVelocities, DecimalSeparator());
   cells.Publish();
 }
 
