@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace orv {
 
@@ -48,6 +50,15 @@ void QtDialogs::Information(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, Caption(), text, QMessageBox::Ok);
 }
 
+std::optional<int> QtDialogs::AskInteger(QWidget* parent, const QString& label, int value,
+                                         int minimum, int maximum) {
+  bool accepted = false;
+  const int answer =
+      QInputDialog::getInt(parent, Caption(), label, value, minimum, maximum, 1, &accepted);
+  if (!accepted) return std::nullopt;
+  return answer;
+}
+
 void QtDialogs::Error(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, Caption(), text, QMessageBox::Ok);
 }
@@ -61,11 +72,13 @@ std::optional<QString> ScriptedDialogs::NextFile() {
   return answer;
 }
 
-std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const FileRequest&) {
+std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const FileRequest& request) {
+  fileFilters << request.filter;
   return NextFile();
 }
 
-std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const FileRequest&) {
+std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const FileRequest& request) {
+  fileFilters << request.filter;
   return NextFile();
 }
 
@@ -79,6 +92,17 @@ bool ScriptedDialogs::Confirm(QWidget*, const QString& text) {
 
 void ScriptedDialogs::Information(QWidget*, const QString& text) {
   informations << text;
+}
+
+std::optional<int> ScriptedDialogs::AskInteger(QWidget*, const QString& label, int value,
+                                               int minimum, int maximum) {
+  integerQuestions << label;
+  if (integerAnswers.empty()) return value;
+  const std::optional<int> answer = integerAnswers.front();
+  integerAnswers.pop_front();
+  // As the real dialog, which lets no number outside the range be entered.
+  if (answer) return std::clamp(*answer, minimum, maximum);
+  return answer;
 }
 
 void ScriptedDialogs::Error(QWidget*, const QString& text) {

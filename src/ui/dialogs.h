@@ -28,6 +28,10 @@ class Dialogs {
   virtual bool Confirm(QWidget* parent, const QString& text) = 0;
   // A message with an OK button.
   virtual void Information(QWidget* parent, const QString& text) = 0;
+  // A whole number between minimum and maximum, offered at value; nullopt
+  // when the user cancels.
+  virtual std::optional<int> AskInteger(QWidget* parent, const QString& label, int value,
+                                        int minimum, int maximum) = 0;
   // The message of an error that ended a handler.
   virtual void Error(QWidget* parent, const QString& text) = 0;
 };
@@ -39,26 +43,35 @@ class QtDialogs : public Dialogs {
   std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   void Information(QWidget* parent, const QString& text) override;
+  std::optional<int> AskInteger(QWidget* parent, const QString& label, int value, int minimum,
+                                int maximum) override;
   void Error(QWidget* parent, const QString& text) override;
 };
 
 // Answers from a script and records what was asked and shown. An empty file
 // answer cancels; a file dialog or question with no answer left is answered
-// as cancelled / No.
+// as cancelled / No. A number question takes the next integer answer
+// (nullopt cancels) and, with none left, the value offered.
 class ScriptedDialogs : public Dialogs {
  public:
   std::deque<QString> fileAnswers;
   std::deque<bool> confirmAnswers;
+  std::deque<std::optional<int>> integerAnswers;
 
   QStringList questions;
   QStringList informations;
   QStringList errors;
   int fileRequests = 0;
+  // The label of each number question, and the file filters asked for.
+  QStringList integerQuestions;
+  QStringList fileFilters;
 
   std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override;
   std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   void Information(QWidget* parent, const QString& text) override;
+  std::optional<int> AskInteger(QWidget* parent, const QString& label, int value, int minimum,
+                                int maximum) override;
   void Error(QWidget* parent, const QString& text) override;
 
  private:
