@@ -7,10 +7,11 @@
 // and the colours of the dots appear; the last dot drawn shows its colour at
 // its pixel; and a spiral of another figure kind is all black.
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "fuzz_target.h"
@@ -41,11 +42,16 @@ GlobalState EnsembleOf(const uint8_t* data, size_t size, const Tail& t) {
   return s;
 }
 
-bool OnlyColours(const QImage& canvas, const std::set<QRgb>& allowed) {
+// Whether every pixel is one of the colours; the canvas is black but for a
+// few dots, so black is tested first.
+bool OnlyColours(const QImage& canvas, std::initializer_list<QRgb> allowed) {
   for (int y = 0; y < canvas.height(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
     for (int x = 0; x < canvas.width(); ++x) {
-      if (!allowed.count(line[x] | 0xFF000000u)) return false;
+      const QRgb c = line[x] | 0xFF000000u;
+      if (c != qRgb(0, 0, 0) && std::find(allowed.begin(), allowed.end(), c) == allowed.end()) {
+        return false;
+      }
     }
   }
   return true;
@@ -62,9 +68,8 @@ void PaintTaons(GlobalState s, const SceneStyle& style) {
              "painting left a float flag");
   CheckCanvas(canvas);
   if (!s.ShowNumbersOn) {
-    const std::set<QRgb> dots = {qRgb(0, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0),
-                                 qRgb(255, 0, 0)};
-    FUZZ_CHECK(OnlyColours(canvas, dots), "a colour that no dot has");
+    FUZZ_CHECK(OnlyColours(canvas, {qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(255, 0, 0)}),
+               "a colour that no dot has");
   }
   for (int i = MaxTaons; i >= 1; --i) {
     if (s.TaonPresent[i] == 0 || !s.ScreenValid[i]) continue;
@@ -83,9 +88,9 @@ void PaintTheSpiral(GlobalState s, const SceneStyle& style) {
              "the spiral left a float flag");
   CheckCanvas(canvas);
   if (s.FigureKind != 1) {
-    FUZZ_CHECK(OnlyColours(canvas, {qRgb(0, 0, 0)}), "another figure kind drew something");
+    FUZZ_CHECK(OnlyColours(canvas, {}), "another figure kind drew something");
   } else if (!s.ShowNumbersOn) {
-    FUZZ_CHECK(OnlyColours(canvas, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(255, 255, 255)}),
+    FUZZ_CHECK(OnlyColours(canvas, {qRgb(255, 0, 0), qRgb(255, 255, 255)}),
                "a colour that no segment has");
   }
 }
