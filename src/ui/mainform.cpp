@@ -70,6 +70,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   layout()->activate();
   ApplyLayoutRule();
   FormCreate(startFilePath);
+  UpdateToolsEnabled();
   Timer->start();
 }
 
@@ -216,6 +217,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  Reported([this] { CloseTools(); })();  // the recorded frames are kept
   helpViewer_->close();
   QMainWindow::closeEvent(event);
 }

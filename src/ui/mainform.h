@@ -9,9 +9,12 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/global.h"
+#include "core/revert.h"
+#include "io/trajectory.h"
 #include "view/scene.h"
 
 class QAction;
@@ -32,6 +35,7 @@ namespace orv {
 class Dialogs;
 class DoubleClickLabel;
 class DrawingArea;
+class EnergyWindow;
 class HelpViewer;
 class ListingTable;
 class NumericEdit;
@@ -74,6 +78,10 @@ class TMainForm : public QMainWindow {
   // The window's width from outer edge to outer edge.
   int OuterWidth() const;
   HelpViewer* helpViewer() const { return helpViewer_; }
+  // The energy window, once "Energy" has opened it; else null.
+  EnergyWindow* energyWindow() const { return energy_; }
+  // True while "Record Trajectory" writes frames.
+  bool recording() const { return recorder_ != nullptr; }
 
   // Controls, by their names.
   QCheckBox *Blockade, *Functions3X1, *ShowList, *Cool;
@@ -99,9 +107,10 @@ class TMainForm : public QMainWindow {
   QTimer* Timer;
 
   // Menus and their items.
-  QMenu *File1, *View1, *Images, *Manager1, *Help0;
+  QMenu *File1, *View1, *Images, *Tools1, *Manager1, *Help0;
   QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
   QAction *Daons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
+  QAction *Step1, *RevertRun1, *SavePicture1, *RecordTrajectory1, *Energy1;
   QAction *Left1, *Right1, *Up1, *Down1;
   QAction *Help1, *RusHelp, *PolHelp, *About1;
 
@@ -159,6 +168,8 @@ class TMainForm : public QMainWindow {
   // Go, the indicator circles and what a run disables, running or idle.
   void ShowRunLook(bool running);
   void AfterStep(GlobalState& s);
+  // What the window shows after a step: time label, picture, listing.
+  void ShowStep(GlobalState& s);
   void FinishRun();
   void EndRun();
   void LTimeDblClick();
@@ -175,6 +186,26 @@ class TMainForm : public QMainWindow {
   void CommentChange();
   void CommentExit();
 
+  // The "Tools" menu, in mainform_tools.cpp.
+  void BuildToolsMenu();
+  void Step1Click();
+  void RevertRun1Click();
+  void SavePicture1Click();
+  void RecordTrajectory1Click(bool checked);
+  void Energy1Click();
+  // A run or a single step begins: the state is kept for Revert Run.
+  void ToolsRunStarted();
+  // After each step: the trajectory frame that is due and the energy.
+  void ToolsAfterStep(const GlobalState& state);
+  void ToolsRunEnded();
+  // Another ensemble or view replaces the one a revert would go back to.
+  void ClearRevert();
+  void UpdateToolsEnabled();
+  // Ends the recording and puts its file in place.
+  void FinishRecording();
+  // The window closes: the recording is finished, the energy window closed.
+  void CloseTools();
+
   // Help and about, in mainform.cpp.
   void ShowHelp(const QString& fileName);
   void About1Click();
@@ -190,6 +221,13 @@ class TMainForm : public QMainWindow {
   bool exposeWatched_ = false;
   QFont sceneFont_;
   QElapsedTimer frameClock_;
+  // The tools' state.
+  std::optional<EnsembleSnapshot> revert_;
+  std::unique_ptr<TrajectoryWriter> recorder_;
+  int32_t recordEvery_ = 10;
+  QString recordName_;
+  EnergyWindow* energy_ = nullptr;
+  bool toolRun_ = false;  // a run or a single step is in progress
 };
 
 }  // namespace orv

@@ -46,6 +46,7 @@ void TMainForm::ConnectFileHandlers() {
 void TMainForm::New1Click() {
   if (!editDlg_ || editDlg_->exec() != QDialog::Accepted) return;
   s_.SpiralView = false;
+  ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
   FName->setText(QString::fromStdString(s_.CurrentFileName));
@@ -62,6 +63,7 @@ void TMainForm::Open1Click() {
   // Nothing of the window changes unless the file was read and named in the
   // start file.
   OpenEnsemble(s_, chosen->toStdString());
+  ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
   FName->setText(*chosen);

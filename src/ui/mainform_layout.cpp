@@ -295,6 +295,7 @@ void TMainForm::BuildMenus() {
   ShowNumbersOfPoints = item(View1, "ShowNumbersOfPoints", "Show Numbers of Points", Qt::Key_F7);
   ShowNumbersOfPoints->setCheckable(true);
   MoveToCenter = item(View1, "MoveToCenter", "Move to center", Qt::Key_F8);
+  BuildToolsMenu();
 
   // Never shown; its items are reached by their shortcuts only, so they are
   // also added to the window itself, where shortcuts stay live.

@@ -72,6 +72,7 @@ void TMainForm::GoClick() {
   }
   ShowRunLook(true);
   s_.RunIdle = false;
+  ToolsRunStarted();
   try {
     RunLoop(
         s_, s_.StepCount, [this] { return ReadSwitches(); },
@@ -96,6 +97,7 @@ void TMainForm::EndRun() {
 }
 
 void TMainForm::FinishRun() {
+  ToolsRunEnded();
   ShowCanvas(true);  // the last step's picture
   if (closeRequested_) {
     closeRequested_ = false;
@@ -104,10 +106,15 @@ void TMainForm::FinishRun() {
 }
 
 void TMainForm::AfterStep(GlobalState& state) {
+  ShowStep(state);
+  ToolsAfterStep(state);
+  QCoreApplication::processEvents();
+}
+
+void TMainForm::ShowStep(GlobalState& state) {
   if (state.ShowTimeOn) LTime->setText(QString::number(state.StepCount));
   PaintEnsemble();
   if (ShowList->isChecked()) ShowListing();
-  QCoreApplication::processEvents();
 }
 
 void TMainForm::LTimeDblClick() {

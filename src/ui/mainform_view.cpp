@@ -152,6 +152,7 @@ void TMainForm::Spiral1Click() {
   BuildDefaultFigure(s_);
   Go->setEnabled(false);
   Null00->setEnabled(false);
+  ClearRevert();
   PaintSpiral();
 }
 
@@ -159,6 +160,7 @@ void TMainForm::Daons1Click() {
   s_.SpiralView = false;
   Go->setEnabled(true);
   Null00->setEnabled(true);
+  ClearRevert();
   if (!ReadStartFile(s_)) {
     dialogs_.Information(this, "The start File not found.");
     return;

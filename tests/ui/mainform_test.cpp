@@ -197,7 +197,7 @@ void MainFormTest::menusHaveTheirCaptionsAndShortcuts() {
   for (QAction* top : f.menuBar()->actions()) {
     if (top->isVisible()) bar << top->text();
   }
-  QCOMPARE(bar, QStringList({"File", "View", "Help"}));
+  QCOMPARE(bar, QStringList({"File", "View", "Tools", "Help"}));
   QVERIFY(!f.Manager1->menuAction()->isVisible());
   QCOMPARE(f.Images->title(), QString("Show Images"));
   QVERIFY(f.ShowSpin->isCheckable() && !f.ShowSpin->isChecked());

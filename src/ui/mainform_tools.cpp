@@ -1,0 +1,217 @@
+// The "Tools" menu: one step at a time, going back to where the last run
+// began, the picture as a PNG file, a trajectory in extended XYZ while runs
+// go on, and the energy window.
+#include <QAction>
+#include <QBuffer>
+#include <QByteArray>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/run.h"
+#include "io/documents.h"
+#include "ui/dialogs.h"
+#include "ui/energywindow.h"
+#include "ui/errorreport.h"
+#include "ui/mainform.h"
+#include "ui/widgets.h"
+
+namespace orv {
+
+namespace {
+
+const FileRequest PictureFiles{"PNG pictures (*.png)", "png"};
+const FileRequest TrajectoryFiles{"Extended XYZ trajectories (*.xyz)", "xyz"};
+
+// The largest K that the question accepts: a frame every million steps.
+constexpr int MaxRecordEvery = 1000000;
+
+// The error of a failed file operation, with the file it concerns.
+std::runtime_error FileError(const char* what, const QString& name, const std::exception& e) {
+  return std::runtime_error(QString("%1 \"%2\": %3").arg(what, name, e.what()).toStdString());
+}
+
+}  // namespace
+
+void TMainForm::BuildToolsMenu() {
+  Tools1 = menuBar()->addMenu("Tools");
+  Tools1->setObjectName("Tools1");
+  auto item = [this](const char* name, const QString& caption, const QKeySequence& keys) {
+    QAction* action = Tools1->addAction(caption);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    return action;
+  };
+  Step1 = item("Step1", "Step", Qt::Key_F9);
+  RevertRun1 = item("RevertRun1", "Revert Run", Qt::CTRL | Qt::Key_Z);
+  Tools1->addSeparator();
+  SavePicture1 = item("SavePicture1", "Save Picture...", Qt::CTRL | Qt::Key_P);
+  RecordTrajectory1 = item("RecordTrajectory1", "Record Trajectory...", {});
+  RecordTrajectory1->setCheckable(true);
+  Tools1->addSeparator();
+  Energy1 = item("Energy1", "Energy", Qt::CTRL | Qt::Key_E);
+  connect(Step1, &QAction::triggered, this, Reported([this] { Step1Click(); }));
+  connect(RevertRun1, &QAction::triggered, this, Reported([this] { RevertRun1Click(); }));
+  connect(SavePicture1, &QAction::triggered, this, Reported([this] { SavePicture1Click(); }));
+  connect(RecordTrajectory1, &QAction::triggered, this, [this](bool checked) {
+    Reported([this, checked] { RecordTrajectory1Click(checked); })();
+  });
+  connect(Energy1, &QAction::triggered, this, Reported([this] { Energy1Click(); }));
+  connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateToolsEnabled(); });
+}
+
+void TMainForm::UpdateToolsEnabled() {
+  const bool idle = s_.RunIdle && !toolRun_;
+  const bool taonView = !s_.SpiralView && Go->isEnabled();
+  Step1->setEnabled(idle && taonView);
+  RevertRun1->setEnabled(idle && taonView && revert_.has_value());
+}
+
+void TMainForm::ClearRevert() {
+  revert_.reset();
+  UpdateToolsEnabled();
+}
+
+void TMainForm::ToolsRunStarted() {
+  revert_ = TakeEnsembleSnapshot(s_);
+  toolRun_ = true;
+  UpdateToolsEnabled();
+  if (energy_) {
+    energy_->RunStarted(s_.StepCount);
+    energy_->Record(s_);
+  }
+}
+
+void TMainForm::ToolsAfterStep(const GlobalState& state) {
+  if (recorder_ && state.StepCount % recordEvery_ == 0) {
+    try {
+      recorder_->WriteFrame(state);
+    } catch (const std::exception& e) {
+      // The recording ends and the run stops with the message; the named
+      // file is left as it was.
+      recorder_.reset();
+      RecordTrajectory1->setChecked(false);
+      throw FileError("Recording stopped; the trajectory could not be written to", recordName_, e);
+    }
+  }
+  if (energy_) energy_->Record(state);
+}
+
+void TMainForm::ToolsRunEnded() {
+  toolRun_ = false;
+  UpdateToolsEnabled();
+  if (energy_) energy_->RunEnded();
+}
+
+void TMainForm::Step1Click() {
+  if (!s_.RunIdle || toolRun_ || s_.SpiralView || !Go->isEnabled()) return;
+  ToolsRunStarted();
+  // The tools return to idle however the step ends.
+  struct Ended {
+    TMainForm* form;
+    ~Ended() { form->ToolsRunEnded(); }
+  } ended{this};
+  try {
+    Step(s_, ReadSwitches());
+  } catch (const StepFailure& failure) {
+    // As in a run: the failed step changed nothing.
+    throw std::runtime_error(std::string(failure.what()) + " in step " +
+                             std::to_string(failure.step()));
+  }
+  ShowStep(s_);
+  ToolsAfterStep(s_);
+}
+
+void TMainForm::RevertRun1Click() {
+  if (!revert_ || !s_.RunIdle || toolRun_ || s_.SpiralView) return;
+  RestoreEnsembleSnapshot(s_, *revert_);
+  revert_.reset();
+  UpdateToolsEnabled();
+  // The label shows the step only while the time display is on, as in a run.
+  if (s_.ShowTimeOn) LTime->setText(QString::number(s_.StepCount));
+  PaintEnsemble();
+  ShowListing();
+  ShowRunParameters();
+  if (energy_) energy_->Record(s_);
+}
+
+void TMainForm::SavePicture1Click() {
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, PictureFiles);
+  if (!chosen) return;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!canvas().save(&buffer, "PNG")) {
+    throw std::runtime_error("The picture could not be turned into PNG.");
+  }
+  try {
+    WriteFileAtomically(chosen->toStdString(),
+                        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const std::exception& e) {
+    throw FileError("The picture could not be saved as", *chosen, e);
+  }
+}
+
+void TMainForm::RecordTrajectory1Click(bool checked) {
+  if (!checked) {
+    FinishRecording();
+    return;
+  }
+  // The check mark shows only a recording that has begun.
+  RecordTrajectory1->setChecked(false);
+  const std::optional<int> every = dialogs_.AskInteger(
+      this, "Record every K-th step of the runs; K =", recordEvery_, 1, MaxRecordEvery);
+  if (!every) return;
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, TrajectoryFiles);
+  if (!chosen) return;
+  try {
+    recorder_ = std::make_unique<TrajectoryWriter>(chosen->toStdString());
+  } catch (const std::exception& e) {
+    throw FileError("The trajectory could not be recorded in", *chosen, e);
+  }
+  recordEvery_ = *every;
+  recordName_ = *chosen;
+  RecordTrajectory1->setChecked(true);
+}
+
+void TMainForm::FinishRecording() {
+  if (!recorder_) return;
+  const std::unique_ptr<TrajectoryWriter> writer = std::move(recorder_);
+  RecordTrajectory1->setChecked(false);
+  try {
+    writer->Commit();
+  } catch (const std::exception& e) {
+    throw FileError("The trajectory could not be saved as", recordName_, e);
+  }
+}
+
+void TMainForm::CloseTools() {
+  if (energy_) energy_->close();
+  FinishRecording();
+}
+
+void TMainForm::Energy1Click() {
+  if (!energy_) {
+    energy_ = new EnergyWindow(this);
+    // Beside the main window, on the same screen where there is room.
+    const QRect main = frameGeometry();
+    QPoint place(main.right() + 1, main.top());
+    if (QScreen* display = screen()) {
+      const QRect free = display->availableGeometry();
+      if (place.x() + energy_->width() > free.right()) {
+        place.setX(std::max(free.left(), free.right() - energy_->width()));
+      }
+    }
+    energy_->move(place);
+    energy_->Record(s_);
+  }
+  energy_->show();
+  energy_->raise();
+}
+
+}  // namespace orv
