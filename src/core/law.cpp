@@ -54,6 +54,11 @@ namespace {
 
 enum class Axis { X, Y, Z };
 
+// Keeps the compiler from computing v after the floating-point flags are read.
+void SettleValue(Extended& v) {
+  asm volatile("" : "+m"(v) : : "memory");
+}
+
 Extended SumComponent(const GlobalState& s, int k, Axis axis, const LawSwitches& sw) {
   const std::array<GroupReciprocals, 4> q = Reciprocals(s.RunParameters);
   const int n = LawSlotCount(s);

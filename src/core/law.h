@@ -95,9 +95,4 @@ inline Extended PairTerm(Extended A, Extended sigma, Extended u, Extended r, Ext
   return A * ((sigma * u) / r) * beta;
 }
 
-// Keeps the compiler from computing v after the floating-point flags are read.
-inline void SettleValue(Extended& v) {
-  asm volatile("" : "+m"(v) : : "memory");
-}
-
 }  // namespace orv
