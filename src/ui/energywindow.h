@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/energy.h"
@@ -25,6 +26,9 @@ class EnergyWindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr int RedrawMilliseconds = 250;
+  // Points per curve at most: a few per pixel of the plot's width, and cheap
+  // enough to redraw that the run slows by no more than a per cent or two.
+  static constexpr std::size_t PlotPoints = 2048;
 
   explicit EnergyWindow(QWidget* parent = nullptr);
 
@@ -53,7 +57,7 @@ class EnergyWindow : public QWidget {
   void SetRanges();
   void ShowSpeed();
 
-  EnergyHistory history_;
+  EnergyHistory history_{PlotPoints};
   uint64_t shownVersion_ = UINT64_MAX;
   QChart* chart_;
   QChartView* view_;

@@ -1,0 +1,115 @@
+// What the tools cost a run in the window: runs of the sample cloud of 100
+// taons started and stopped with Go, plain, with the energy window open, and
+// while a trajectory is recorded every 10 steps. Each iteration is one run of
+// RunSteps steps; compare the times per iteration.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ui/dialogs.h"
+#include "ui/energywindow.h"
+#include "ui/mainform.h"
+
+namespace {
+
+constexpr int RunSteps = 200;
+
+struct Window {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvanta-tools-bench";
+  orv::GlobalState state;
+  orv::ScriptedDialogs dialogs;
+  std::unique_ptr<orv::TMainForm> form;
+
+  Window() {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Start.-am-") << ORVANTA_EXAMPLES_DIR "/cloud.ato";
+    form = std::make_unique<orv::TMainForm>(state, dialogs, (folder / "Start.-am-").string());
+    form->show();
+    QCoreApplication::processEvents();
+  }
+  ~Window() {
+    form.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  // One run of RunSteps steps through the Go button.
+  void Run() {
+    const int32_t until = state.StepCount + RunSteps;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (state.StepCount < until) return;
+      poll.stop();
+      form->Go->click();
+    });
+    poll.start(0);
+    form->Go->click();  // returns when the run has stopped
+  }
+};
+
+void BM_RunInWindow(benchmark::State& state) {
+  Window w;
+  for (auto _ : state) w.Run();
+  state.SetItemsProcessed(state.iterations() * RunSteps);
+}
+BENCHMARK(BM_RunInWindow)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_RunWithEnergyWindow(benchmark::State& state) {
+  Window w;
+  w.form->Energy1->trigger();
+  for (auto _ : state) w.Run();
+  state.SetItemsProcessed(state.iterations() * RunSteps);
+}
+BENCHMARK(BM_RunWithEnergyWindow)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_RunRecordingTrajectory(benchmark::State& state) {
+  Window w;
+  w.dialogs.integerAnswers = {10};
+  w.dialogs.fileAnswers = {QString::fromStdString((w.folder / "run.xyz").string())};
+  w.form->RecordTrajectory1->trigger();
+  for (auto _ : state) w.Run();
+  w.form->RecordTrajectory1->trigger();
+  state.SetItemsProcessed(state.iterations() * RunSteps);
+}
+BENCHMARK(BM_RunRecordingTrajectory)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// One redraw of the energy window with a full history of changing energies,
+// and the repaint that follows it: the window does this at most every
+// EnergyWindow::RedrawMilliseconds during a run.
+void BM_EnergyRedrawFullHistory(benchmark::State& state) {
+  Window w;
+  w.form->Energy1->trigger();
+  orv::EnergyWindow& energy = *w.form->energyWindow();
+  orv::GlobalState s = w.state;
+  energy.hide();  // filled without drawing each sample
+  for (s.StepCount = 0; s.StepCount < 4000; ++s.StepCount) {
+    s.TaonUX[1] = 0.001L * (s.StepCount % 97);
+    energy.Record(s);
+  }
+  energy.show();
+  for (auto _ : state) {
+    s.TaonUX[1] = 0.001L * (s.StepCount % 97);
+    energy.Record(s);  // idle: redrawn at once
+    energy.repaint();
+    s.StepCount += energy.history().stride();  // every iteration a new point
+  }
+}
+BENCHMARK(BM_EnergyRedrawFullHistory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
