@@ -18,6 +18,7 @@
 #include "core/energy.h"
 #include "core/numtext.h"
 #include "core/run.h"
+#include "io/fault_fixture.h"
 #include "io/trajectory.h"
 #include "ui/editdlg.h"
 #include "ui/energywindow.h"
@@ -120,6 +121,7 @@ class MainFormToolsTest : public QObject {
   void trajectoryHasEveryKthStepOfEachRun();
   void recordingCancelledOrFailingShowsNoCheckMark();
   void trajectoryThatCannotBePutInPlaceIsReported();
+  void frameThatCannotBeWrittenStopsTheRunAndTheRecording();
   void closingTheWindowKeepsTheRecording();
   void energyWindowPlotsEveryStepOfTheRun();
 };
@@ -398,6 +400,24 @@ void MainFormToolsTest::trajectoryThatCannotBePutInPlaceIsReported() {
   QCOMPARE(TestDialogs().errors[0], "The trajectory could not be saved as \"" +
                                         QString::fromStdString(path) + "\": File not found");
   QVERIFY(!std::filesystem::exists(path));
+}
+
+void MainFormToolsTest::frameThatCannotBeWrittenStopsTheRunAndTheRecording() {
+  orv::testing::ScratchMount disk(16);
+  if (!disk.mounted()) QSKIP(disk.why().c_str());
+  WindowFixture w;
+  TMainForm& f = w.OpenTaonView();
+  const std::string path = disk / "run.xyz";
+  StartRecording(f, 1, path);
+  RunFor(f, 100000);  // the disk runs full long before
+  QCOMPARE(TestDialogs().errors.size(), 1);
+  QCOMPARE(TestDialogs().errors[0], "Recording stopped; the trajectory could not be written to \"" +
+                                        QString::fromStdString(path) + "\": Disk full");
+  QVERIFY(f.state().RunIdle);
+  QCOMPARE(f.Go->text(), QString("Go"));
+  QVERIFY(f.state().StepCount < 100000);
+  QVERIFY(!f.RecordTrajectory1->isChecked() && !f.recording());
+  QVERIFY(std::filesystem::is_empty(disk.path()));  // no file, no temporary file
 }
 
 void MainFormToolsTest::closingTheWindowKeepsTheRecording() {
