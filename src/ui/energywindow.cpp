@@ -30,12 +30,11 @@ double ValueOf(const EnergySample& sample, int k) {
 EnergyWindow::EnergyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("EnergyWindow");
   setWindowTitle("Energy");
-  // Each part goes to its owner as it is made: the view owns the chart, the
-  // chart its axes and series.
+  // Each part goes to its owner as it is made: the view owns the chart it
+  // makes, the chart its axes and series.
   view_ = new QChartView(this);
   view_->setObjectName("EnergyChart");
-  chart_ = new QChart;
-  view_->setChart(chart_);
+  chart_ = view_->chart();
   stepAxis_ = new QValueAxis;
   chart_->addAxis(stepAxis_, Qt::AlignBottom);
   energyAxis_ = new QValueAxis;
