@@ -18,8 +18,8 @@ namespace orv {
 
 namespace {
 
-const char* const SeriesNames[4] = {"Total", "Group 1 (1-50)", "Group 2 (51-75)",
-                                    "Group 3 (76-100)"};
+// Short enough for the legend of a narrow window; the colours are the groups'.
+const char* const SeriesNames[4] = {"Total", "Group 1", "Group 2", "Group 3"};
 
 double ValueOf(const EnergySample& sample, int k) {
   return k == 0 ? sample.total : sample.group[k];
@@ -117,6 +117,7 @@ void EnergyWindow::SetRanges() {
     last = std::max<double>(samples.back().step, first + 1);
   }
   stepAxis_->setRange(first, last);
+  stepAxis_->applyNiceNumbers();  // whole ticks for whole step numbers
   double low = std::numeric_limits<double>::infinity(), high = -low;
   for (const EnergySample& sample : samples) {
     for (int k = 0; k < 4; ++k) {
@@ -130,6 +131,7 @@ void EnergyWindow::SetRanges() {
   // A margin, and room to show a constant energy as a line.
   const double margin = high > low ? 0.05 * (high - low) : std::max(std::abs(high) * 0.05, 1e-9);
   energyAxis_->setRange(low - margin, high + margin);
+  energyAxis_->applyNiceNumbers();
 }
 
 void EnergyWindow::ShowSpeed() {

@@ -205,6 +205,8 @@ class TMainForm : public QMainWindow {
   void FinishRecording();
   // The window closes: the recording is finished, the energy window closed.
   void CloseTools();
+  // Where a window of that size stands beside the main window on its screen.
+  QRect BesideMainWindow(const QSize& size) const;
 
   // Help and about, in mainform.cpp.
   void ShowHelp(const QString& fileName);

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -195,19 +196,32 @@ void TMainForm::CloseTools() {
   FinishRecording();
 }
 
+QRect TMainForm::BesideMainWindow(const QSize& size) const {
+  // To the right of the main window or, with more room there, to its left,
+  // narrowed to the room when that is still wide enough to read; else as far
+  // right as the screen allows, over the main window.
+  constexpr int NarrowestWidth = 360;
+  const QRect main = frameGeometry();
+  QRect place(QPoint(main.right() + 1, main.top()), size);
+  const QScreen* display = screen();
+  if (!display) return place;
+  const QRect free = display->availableGeometry();
+  const int rightRoom = free.right() - main.right();
+  const int leftRoom = main.left() - free.left();
+  const int room = std::max(rightRoom, leftRoom);
+  if (room >= std::min(size.width(), NarrowestWidth)) {
+    place.setWidth(std::min(size.width(), room));
+    if (rightRoom < leftRoom) place.moveLeft(main.left() - place.width());
+    return place;
+  }
+  place.moveLeft(std::max(free.left(), free.right() - size.width() + 1));
+  return place;
+}
+
 void TMainForm::Energy1Click() {
   if (!energy_) {
     energy_ = new EnergyWindow(this);
-    // Beside the main window, on the same screen where there is room.
-    const QRect main = frameGeometry();
-    QPoint place(main.right() + 1, main.top());
-    if (QScreen* display = screen()) {
-      const QRect free = display->availableGeometry();
-      if (place.x() + energy_->width() > free.right()) {
-        place.setX(std::max(free.left(), free.right() - energy_->width()));
-      }
-    }
-    energy_->move(place);
+    energy_->setGeometry(BesideMainWindow(energy_->size()));
     energy_->Record(s_);
   }
   energy_->show();

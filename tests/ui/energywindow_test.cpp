@@ -53,7 +53,7 @@ void EnergyWindowTest::idleSamplesShowAtOnceWithTheirGroups() {
   QCOMPARE(Ys(window.series(1)), QList<double>({2, 0.5}));
   QCOMPARE(Ys(window.series(2)), QList<double>({0, 0}));
   QCOMPARE(Ys(window.series(3)), QList<double>({8, 2}));
-  QCOMPARE(window.series(1)->name(), QString("Group 1 (1-50)"));
+  QCOMPARE(window.series(1)->name(), QString("Group 1"));
   // The axes hold every point.
   QVERIFY(window.stepAxis()->min() <= 0 && window.stepAxis()->max() >= 1);
   QVERIFY(window.energyAxis()->min() <= 0 && window.energyAxis()->max() >= 10);
