@@ -97,6 +97,7 @@ void ScriptedDialogs::Information(QWidget*, const QString& text) {
 std::optional<int> ScriptedDialogs::AskInteger(QWidget*, const QString& label, int value,
                                                int minimum, int maximum) {
   integerQuestions << label;
+  integerOffers << value;
   if (integerAnswers.empty()) return value;
   const std::optional<int> answer = integerAnswers.front();
   integerAnswers.pop_front();

@@ -62,8 +62,10 @@ class ScriptedDialogs : public Dialogs {
   QStringList informations;
   QStringList errors;
   int fileRequests = 0;
-  // The label of each number question, and the file filters asked for.
+  // The label and offered value of each number question, and the file
+  // filters asked for.
   QStringList integerQuestions;
+  QList<int> integerOffers;
   QStringList fileFilters;
 
   std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override;

@@ -320,7 +320,7 @@ void MainFormToolsTest::trajectoryHasEveryKthStepOfEachRun() {
   GlobalState& s = f.state();
   const std::string path = w.folder / "run.xyz";
   StartRecording(f, 3, path);
-  QCOMPARE(TestDialogs().integerQuestions.size(), 1);
+  QCOMPARE(TestDialogs().integerOffers, QList<int>({10}));  // K is 10 at first
   QCOMPARE(TestDialogs().fileFilters.last(), QString("Extended XYZ trajectories (*.xyz)"));
   QVERIFY(f.RecordTrajectory1->isChecked() && f.recording());
   RunFor(f, 4);        // step 3
@@ -354,9 +354,13 @@ void MainFormToolsTest::trajectoryHasEveryKthStepOfEachRun() {
     QCOMPARE(fields[1], FormatTrajectoryNumber(last.TaonX[j]));
     QCOMPARE(fields[6], FormatTrajectoryNumber(last.TaonUZ[j]));
   }
-  // Once off, runs record nothing more.
+  // Once off, runs record nothing more; the next recording offers the last K.
   RunFor(f, 3);
   QCOMPARE(ReadFrames(path).size(), 3u);
+  TestDialogs().fileAnswers = {QString()};
+  f.RecordTrajectory1->trigger();
+  QCOMPARE(TestDialogs().integerOffers, QList<int>({10, 3}));
+  QVERIFY(!f.RecordTrajectory1->isChecked());
 }
 
 void MainFormToolsTest::recordingCancelledOrFailingShowsNoCheckMark() {
