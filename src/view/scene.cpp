@@ -149,6 +149,9 @@ void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style) {
 }
 
 void PaintSpiral(GlobalState& s, QImage& canvas, const SceneStyle& style) {
+  // Painting never fails: a wild increment must leave no flag for the next
+  // floating-point check of a run.
+  const KeepFloatFlags keep;
   MatrixFromIncrements(s);
   ClearDrawingArea(canvas);
   if (s.FigureKind != 1) return;

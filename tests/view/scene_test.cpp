@@ -75,6 +75,7 @@ class SceneTest : public QObject {
   void spiralHasItsSegmentsInOrderAndColour();
   void spiralNumbersSitOnTheirPoints();
   void spiralOfAnotherFigureKindIsBlack();
+  void paintingLeavesNoFloatErrorBehind();
 };
 
 void SceneTest::dotsTakeGroupOrParityColours() {
@@ -257,6 +258,26 @@ void SceneTest::spiralOfAnotherFigureKindIsBlack() {
   PaintSpiral(s, canvas, Style());
   QCOMPARE(CountNonBlack(canvas, canvas.rect()), 0);
   QVERIFY(s.ViewX == before);
+}
+
+// A paint between two steps of a run must not leave a flag that the next
+// step's floating-point check would report as its own error.
+void SceneTest::paintingLeavesNoFloatErrorBehind() {
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  GlobalState s;
+  BuildDefaultFigure(s);
+  s.DeltaPhi = std::numeric_limits<Extended>::infinity();
+  s.ScreenCenterX = 200;
+  s.ScreenCenterY = 150;
+  QImage canvas = Canvas();
+  ClearFloatFlags();
+  PaintSpiral(s, canvas, Style());
+  QVERIFY_THROWS_NO_EXCEPTION(CheckFloatFlags());
+
+  GlobalState t = Grid();
+  t.Teta = nan;
+  PaintEnsemble(t, canvas, Style());
+  QVERIFY_THROWS_NO_EXCEPTION(CheckFloatFlags());
 }
 
 QTEST_MAIN(SceneTest)
