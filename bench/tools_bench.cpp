@@ -103,6 +103,22 @@ void BM_EnergyRedrawFullHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_EnergyRedrawFullHistory)->Unit(benchmark::kMillisecond);
 
+// What the energy window adds to every step of a run between two redraws:
+// the energy of 100 taons and its sample.
+void BM_EnergyRecordDuringRun(benchmark::State& state) {
+  Window w;
+  w.form->Energy1->trigger();
+  orv::EnergyWindow& energy = *w.form->energyWindow();
+  orv::GlobalState s = w.state;
+  energy.RunStarted(s.StepCount);
+  for (auto _ : state) {
+    ++s.StepCount;
+    energy.Record(s);
+  }
+  energy.RunEnded();
+}
+BENCHMARK(BM_EnergyRecordDuringRun);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -25,6 +25,30 @@ double ValueOf(const EnergySample& sample, int k) {
   return k == 0 ? sample.total : sample.group[k];
 }
 
+// Shows [low, high] widened to whole ticks of 1, 2 or 5 times a power of ten
+// (and at least `smallestTick`), about five of them. The axis' own
+// applyNiceNumbers would do the same but lays the whole chart out anew each
+// time, which costs several times the redraw itself.
+void SetNiceRange(QValueAxis* axis, double low, double high, double smallestTick) {
+  const double raw = (high - low) / 4;
+  double tick = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (factor * tick >= raw) {
+      tick *= factor;
+      break;
+    }
+  }
+  tick = std::max(tick, smallestTick);
+  if (!std::isfinite(tick) || tick <= 0) {
+    axis->setRange(low, high);
+    return;
+  }
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(tick);
+  axis->setRange(std::floor(low / tick) * tick, std::ceil(high / tick) * tick);
+}
+
 }  // namespace
 
 EnergyWindow::EnergyWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -116,8 +140,7 @@ void EnergyWindow::SetRanges() {
     first = samples.front().step;
     last = std::max<double>(samples.back().step, first + 1);
   }
-  stepAxis_->setRange(first, last);
-  stepAxis_->applyNiceNumbers();  // whole ticks for whole step numbers
+  SetNiceRange(stepAxis_, first, last, 1);  // whole ticks for whole step numbers
   double low = std::numeric_limits<double>::infinity(), high = -low;
   for (const EnergySample& sample : samples) {
     for (int k = 0; k < 4; ++k) {
@@ -130,8 +153,7 @@ void EnergyWindow::SetRanges() {
   if (!(low <= high)) low = 0, high = 1;
   // A margin, and room to show a constant energy as a line.
   const double margin = high > low ? 0.05 * (high - low) : std::max(std::abs(high) * 0.05, 1e-9);
-  energyAxis_->setRange(low - margin, high + margin);
-  energyAxis_->applyNiceNumbers();
+  SetNiceRange(energyAxis_, low - margin, high + margin, 0);
 }
 
 void EnergyWindow::ShowSpeed() {
