@@ -113,6 +113,7 @@ class MainFormToolsTest : public QObject {
   void toolsMenuFollowsView();
   void stepMovesOneStepAsARunWould();
   void stepWaitsForTheTaonView();
+  void failedStepReportsAndChangesNothing();
   void revertAfterARunRestoresTheStateAndTheWindow();
   void revertAfterAStepGoesBackOneStep();
   void revertIsOfferedOnlyWhenItCanBeDone();
@@ -194,6 +195,22 @@ void MainFormToolsTest::stepWaitsForTheTaonView() {
   QVERIFY(g.Step1->isEnabled());
   g.Spiral1->trigger();
   QVERIFY(!g.Step1->isEnabled());
+}
+
+void MainFormToolsTest::failedStepReportsAndChangesNothing() {
+  WindowFixture w;
+  TMainForm& f = w.OpenTaonView();
+  GlobalState& s = f.state();
+  // A present taon where the absent slots lie: the force on them fails.
+  s.TaonPresent[5] = 1;
+  s.TaonX[5] = s.TaonY[5] = s.TaonZ[5] = 0;
+  s.NextX[5] = s.NextY[5] = s.NextZ[5] = 0;
+  const GlobalState before = s;
+  f.Step1->trigger();
+  QCOMPARE(TestDialogs().errors.size(), 1);
+  QVERIFY2(TestDialogs().errors[0].endsWith(" in step 1"), qPrintable(TestDialogs().errors[0]));
+  QVERIFY(SameEnsemble(s, before));
+  QVERIFY(s.RunIdle && f.Step1->isEnabled());
 }
 
 void MainFormToolsTest::revertAfterARunRestoresTheStateAndTheWindow() {
