@@ -92,10 +92,14 @@ std::vector<Action> Actions(TMainForm& f, TEditDlg& editor, int& editorShown) {
   };
   auto asksForAFile = [&f](const std::function<void()>& open) -> Action {
     return [&f, open] {
-      const int before = TestDialogs().fileRequests;
+      ScriptedDialogs& dialogs = TestDialogs();
       const std::string current = f.state().CurrentFileName;
       open();  // no answer is scripted: the file dialog is cancelled
-      return TestDialogs().fileRequests == before + 1 && f.state().CurrentFileName == current;
+      const bool asked = dialogs.fileFilters == QStringList("Taons files (*.ato)");
+      // The scripted dialogs keep every request; dropped here, so that their
+      // record does not count as memory of the window.
+      dialogs.fileFilters.clear();
+      return asked && f.state().CurrentFileName == current;
     };
   };
   using G = GlobalState;
@@ -216,6 +220,7 @@ void SoakTest::longRunWithViewChangesAndDialogsStaysCorrectAndFlat() {
   qint64 warmMs = 0;
   long actionsDone = 0, highestResidentKb = 0;
   int32_t lastStep = -1;
+  QString residentSamples;  // VmRSS every 2000 steps
   bool acting = false;
 
   // Runs once after each step, from the events the run lets through; the
@@ -232,6 +237,7 @@ void SoakTest::longRunWithViewChangesAndDialogsStaysCorrectAndFlat() {
         warmMs = clock.elapsed();
       }
       highestResidentKb = std::max(highestResidentKb, resident);
+      if (step % 2000 == 0) residentSamples += " " + QString::number(resident);
     }
     if (step >= SoakSteps) {
       between.stop();
@@ -272,7 +278,15 @@ void SoakTest::longRunWithViewChangesAndDialogsStaysCorrectAndFlat() {
   qInfo("VmRSS %ld kB at step %d, %ld kB at the end (%+.2f %%), highest %ld kB", warm.residentKb,
         WarmUpSteps, end.residentKb, 100 * Growth(warm.residentKb, end.residentKb),
         highestResidentKb);
+  qInfo("VmRSS every 2000 steps, in kB:%s", qPrintable(residentSamples));
   QVERIFY(warm.peakKb > 0 && warm.residentKb > 0);
+  if (Sanitized) {
+    // AddressSanitizer holds freed blocks back in its quarantine, so the
+    // memory of the process grows with every allocation; leaks are its own
+    // check at the exit.
+    qInfo("sanitized build: the memory figures are shown, not checked");
+    return;
+  }
   QVERIFY(Growth(warm.peakKb, end.peakKb) < AllowedGrowth);
   QVERIFY(Growth(warm.residentKb, highestResidentKb) < AllowedGrowth);
 }
