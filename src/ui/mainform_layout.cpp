@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "ui/colours.h"
+#include "ui/controls.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
 
@@ -25,49 +26,15 @@ namespace {
 constexpr int PanHeight = 182;
 constexpr int RunPanelWidth = 243;
 
-template <class W>
-W* Make(QWidget* parent, const char* name, int x, int y, int w, int h) {
-  auto* widget = new W(parent);
-  widget->setObjectName(name);
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
+using controls::Place;
+using controls::PlaceLabel;
+using controls::SetBold;
+using controls::SetTextColour;
 
 // Background and, when given, text colour of a control.
 void Paint(QWidget* widget, const QColor& background, const QColor& text = QColor()) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, background);
-  palette.setColor(QPalette::Base, background);
-  palette.setColor(QPalette::Button, background);
-  if (text.isValid()) {
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-  }
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
-void TextColour(QWidget* widget, const QColor& text) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, text);
-  palette.setColor(QPalette::Text, text);
-  palette.setColor(QPalette::ButtonText, text);
-  widget->setPalette(palette);
-}
-
-void Bold(QWidget* widget) {
-  QFont font = widget->font();
-  font.setBold(true);
-  widget->setFont(font);
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->move(x, y);
-  label->adjustSize();
-  return label;
+  controls::SetBackground(widget, background);
+  if (text.isValid()) SetTextColour(widget, text);
 }
 
 // The font of the arrows of the view buttons. The Wingdings symbols of the
@@ -88,72 +55,72 @@ QFont ArrowFont() {
 }  // namespace
 
 void TMainForm::BuildSwitchStrip(QWidget* area) {
-  Blockade = Make<QCheckBox>(area, "Blockade", 0, 0, 593, 17);
+  Blockade = Place<QCheckBox>(area, "Blockade", 0, 0, 593, 17);
   Blockade->setText(
       "* Blockade Y, Z in positions - 71 -:- 75  and  Blockade X, Y, Z in positions - 76 -:- 80 "
       "*");
   Paint(Blockade, colours::Fuchsia);
-  Functions3X1 = Make<QCheckBox>(area, "Functions3X1", 0, 16, 593, 25);
+  Functions3X1 = Place<QCheckBox>(area, "Functions3X1", 0, 16, 593, 25);
   Functions3X1->setText(
       "Change the part of function - parameters G1, G2 and G3 in a exponential part of function");
   Paint(Functions3X1, colours::Fuchsia, colours::Yellow);
 
-  RadioGroup3 = Make<QFrame>(area, "RadioGroup3", 136, 40, 225, 17);
+  RadioGroup3 = Place<QFrame>(area, "RadioGroup3", 136, 40, 225, 17);
   RadioGroup3->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  RadioButton3 = Make<QRadioButton>(area, "RadioButton3", 0, 40, 113, 33);
+  RadioButton3 = Place<QRadioButton>(area, "RadioButton3", 0, 40, 113, 33);
   RadioButton3->setText("AtomStand ");
   RadioButton3->setChecked(true);
   Paint(RadioButton3, colours::Lime, colours::Blue);
-  HotContact = Make<QRadioButton>(area, "HotContact", 112, 40, 185, 17);
+  HotContact = Place<QRadioButton>(area, "HotContact", 112, 40, 185, 17);
   HotContact->setText("\"Hot\" contact potential");
   Paint(HotContact, colours::Red);
-  ColdContact = Make<QRadioButton>(area, "ColdContact", 112, 56, 185, 17);
+  ColdContact = Place<QRadioButton>(area, "ColdContact", 112, 56, 185, 17);
   ColdContact->setText("\"Cold\" contact potential");
   Paint(ColdContact, colours::Blue, colours::White);
-  ElecCurrent1 = Make<QRadioButton>(area, "ElecCurrent1", 296, 40, 145, 17);
+  ElecCurrent1 = Place<QRadioButton>(area, "ElecCurrent1", 296, 40, 145, 17);
   ElecCurrent1->setText("ElCurrent(1)=>=>");
   Paint(ElecCurrent1, colours::Maroon, colours::Yellow);
-  ElecCurrent2 = Make<QRadioButton>(area, "ElecCurrent2", 296, 56, 145, 17);
+  ElecCurrent2 = Place<QRadioButton>(area, "ElecCurrent2", 296, 56, 145, 17);
   ElecCurrent2->setText("ElCurrent(2)=><=");
   Paint(ElecCurrent2, colours::Green, colours::Yellow);
 
-  Bevel = Make<QFrame>(area, "Bevel", 0, 0, 4, 4);
+  Bevel = Place<QFrame>(area, "Bevel", 0, 0, 4, 4);
   Bevel->hide();
 }
 
 void TMainForm::BuildBottomPanel(QWidget* area) {
-  Pan = Make<QFrame>(area, "Pan", 0, area->height() - PanHeight, area->width(), PanHeight);
+  Pan = Place<QFrame>(area, "Pan", 0, area->height() - PanHeight, area->width(), PanHeight);
   Paint(Pan, colours::ButtonFace);
 
-  PageControl = Make<QTabWidget>(Pan, "PageControl", 2, 0, 349, 152);
+  PageControl = Place<QTabWidget>(Pan, "PageControl", 2, 0, 349, 152);
   TabSheet1 = new QWidget;
   TabSheet1->setObjectName("TabSheet1");
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName("TabSheet2");
   PageControl->addTab(TabSheet1, "Listing");
   PageControl->addTab(TabSheet2, "Commentary");
-  DaonsTable = Make<ListingTable>(TabSheet1, "DaonsTable", 0, 0, 341, 124);
-  Comment = Make<QPlainTextEdit>(TabSheet2, "Comment", 0, 0, 341, 123);
+  DaonsTable = Place<ListingTable>(TabSheet1, "DaonsTable", 0, 0, 341, 124);
+  Comment = Place<QPlainTextEdit>(TabSheet2, "Comment", 0, 0, 341, 123);
   Comment->setPlainText("No Comment");
 
-  FName = Make<QLineEdit>(Pan, "FName", 0, 153, 353, 21);
+  FName = Place<QLineEdit>(Pan, "FName", 0, 153, 353, 21);
   FName->setText("File Name");
   Paint(FName, colours::Silver, colours::Blue);
-  Bold(FName);
+  SetBold(FName);
 
-  RadioGroup2 = Make<QFrame>(Pan, "RadioGroup2", 120, 0, 209, 17);
+  RadioGroup2 = Place<QFrame>(Pan, "RadioGroup2", 120, 0, 209, 17);
   RadioGroup2->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Gravoscope = Make<QRadioButton>(Pan, "Gravoscope", 120, 0, 129, 17);
+  Gravoscope = Place<QRadioButton>(Pan, "Gravoscope", 120, 0, 129, 17);
   Gravoscope->setText("Gravoscope");
   Gravoscope->setChecked(true);
-  Taoscope = Make<QRadioButton>(Pan, "Taoscope", 248, 0, 113, 17);
+  Taoscope = Place<QRadioButton>(Pan, "Taoscope", 248, 0, 113, 17);
   Taoscope->setText("Taoscope");
   for (QRadioButton* scope : {Gravoscope, Taoscope}) {
-    TextColour(scope, colours::Blue);
-    Bold(scope);
+    SetTextColour(scope, colours::Blue);
+    SetBold(scope);
   }
 
-  Panel1 = Make<QFrame>(Pan, "Panel1", Pan->width() - RunPanelWidth, 0, RunPanelWidth, PanHeight);
+  Panel1 = Place<QFrame>(Pan, "Panel1", Pan->width() - RunPanelWidth, 0, RunPanelWidth, PanHeight);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   QFont panelFont("Times New Roman");
   panelFont.setStyleHint(QFont::Serif);
@@ -164,22 +131,22 @@ void TMainForm::BuildBottomPanel(QWidget* area) {
 }
 
 void TMainForm::BuildRunPanel() {
-  ShowList = Make<QCheckBox>(Panel1, "ShowList", 16, 0, 97, 17);
+  ShowList = Place<QCheckBox>(Panel1, "ShowList", 16, 0, 97, 17);
   ShowList->setText("Show Listing");
-  TextColour(ShowList, colours::Navy);
-  Label1 = MakeLabel(Panel1, "Label1", "Time:", 0, 16);
-  TextColour(Label1, colours::Navy);
+  SetTextColour(ShowList, colours::Navy);
+  Label1 = PlaceLabel(Panel1, "Label1", "Time:", 0, 16);
+  SetTextColour(Label1, colours::Navy);
   LTime = new DoubleClickLabel("0", Panel1);
   LTime->setObjectName("LTime");
   LTime->setGeometry(32, 16, 80, 16);
-  DtLabel = MakeLabel(Panel1, "DtLabel", "dt=", 0, 36);
-  EditDT = Make<NumericEdit>(Panel1, "EditDT", 16, 32, 49, 23);
+  DtLabel = PlaceLabel(Panel1, "DtLabel", "dt=", 0, 36);
+  EditDT = Place<NumericEdit>(Panel1, "EditDT", 16, 32, 49, 23);
   EditDT->setText("0");
-  Cool = Make<QCheckBox>(Panel1, "Cool", 64, 32, 49, 17);
+  Cool = Place<QCheckBox>(Panel1, "Cool", 64, 32, 49, 17);
   Cool->setText("Cool");
   Paint(Cool, colours::Black, colours::White);
 
-  TrackBar = Make<QSlider>(Panel1, "TrackBar", 0, 56, 121, 25);
+  TrackBar = Place<QSlider>(Panel1, "TrackBar", 0, 56, 121, 25);
   TrackBar->setOrientation(Qt::Horizontal);
   TrackBar->setRange(0, 10);
   TrackBar->setValue(5);
@@ -189,11 +156,11 @@ void TMainForm::BuildRunPanel() {
 
   BuildViewButtons();
 
-  ShapeRed = Make<Shape>(Panel1, "ShapeRed", 96, 136, 17, 17);
+  ShapeRed = Place<Shape>(Panel1, "ShapeRed", 96, 136, 17, 17);
   ShapeRed->SetBrushColor(colours::Maroon);
-  ShapeLime = Make<Shape>(Panel1, "ShapeLime", 94, 160, 19, 17);
+  ShapeLime = Place<Shape>(Panel1, "ShapeLime", 94, 160, 19, 17);
   ShapeLime->SetBrushColor(colours::Lime);
-  Go = Make<QPushButton>(Panel1, "Go", 3, 152, 86, 25);
+  Go = Place<QPushButton>(Panel1, "Go", 3, 152, 86, 25);
   Go->setText("Go");
   Go->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   Go->setEnabled(false);
@@ -222,12 +189,12 @@ void TMainForm::BuildViewButtons() {
   };
   const QFont arrows = ArrowFont();
   for (const ButtonPlace& place : places) {
-    QToolButton* button = Make<QToolButton>(Panel1, place.name, place.x, place.y, place.w, 23);
+    QToolButton* button = Place<QToolButton>(Panel1, place.name, place.x, place.y, place.w, 23);
     if (place.arrow != 0) button->setText(QString::fromUcs4(&place.arrow, 1));
     button->setFont(arrows);
     *place.button = button;
   }
-  Null00 = Make<QToolButton>(Panel1, "Null00", 0, 104, 17, 23);
+  Null00 = Place<QToolButton>(Panel1, "Null00", 0, 104, 17, 23);
   Null00->setText("0");
   Null00->setToolTip("Make null of velocity");
 }
@@ -241,12 +208,12 @@ void TMainForm::BuildParameterGrid() {
   for (int r = 0; r < 6; ++r) {
     const int y = 24 * r;
     const QString letter = QChar(letters[r]);
-    MakeLabel(Panel1, qPrintable("Label" + letter + "1"), letter + "1", 120, y + 8);
-    MakeLabel(Panel1, qPrintable("Label" + letter + "2"), "2", 168, y + 8);
-    MakeLabel(Panel1, qPrintable("Label" + letter + "3"), "3", 208, y + 8);
+    PlaceLabel(Panel1, qPrintable("Label" + letter + "1"), letter + "1", 120, y + 8);
+    PlaceLabel(Panel1, qPrintable("Label" + letter + "2"), "2", 168, y + 8);
+    PlaceLabel(Panel1, qPrintable("Label" + letter + "3"), "3", 208, y + 8);
     for (int g = 0; g < 3; ++g) {
       const QString name = QString("Edit%1%2").arg(letter).arg(g + 1);
-      NumericEdit* field = Make<NumericEdit>(Panel1, qPrintable(name), 136 + 40 * g, y, 25, 23);
+      NumericEdit* field = Place<NumericEdit>(Panel1, qPrintable(name), 136 + 40 * g, y, 25, 23);
       field->setText(designTexts[r]);
       field->setFont(small);
       field->setTextMargins(0, 0, 0, 0);
@@ -258,7 +225,7 @@ void TMainForm::BuildParameterGrid() {
   const char* const ranges[] = {"1-50", "51-75", "76-100"};
   QLineEdit** rangeFields[] = {&Edit1, &Edit2, &Edit3};
   for (int g = 0; g < 3; ++g) {
-    QLineEdit* field = Make<QLineEdit>(Panel1, rangeNames[g], 120 + 40 * g, 152, 40, 21);
+    QLineEdit* field = Place<QLineEdit>(Panel1, rangeNames[g], 120 + 40 * g, 152, 40, 21);
     field->setText(ranges[g]);
     field->setFont(small);
     Paint(field, groupColours[g]);
