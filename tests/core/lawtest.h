@@ -65,12 +65,7 @@ inline void PlaceLattice(GlobalState& s, uint64_t seed, Extended spacing, int pr
     s.TaonUX[i] = 0.1L * j.Next();
     s.TaonUY[i] = 0.1L * j.Next();
     s.TaonUZ[i] = 0.1L * j.Next();
-    s.NextX[i] = s.ViewX[i] = s.TaonX[i];
-    s.NextY[i] = s.ViewY[i] = s.TaonY[i];
-    s.NextZ[i] = s.ViewZ[i] = s.TaonZ[i];
-    s.NextUX[i] = s.TaonUX[i];
-    s.NextUY[i] = s.TaonUY[i];
-    s.NextUZ[i] = s.TaonUZ[i];
+    CopyCurrentToNextAndView(s, i);
   }
 }
 
