@@ -6,7 +6,9 @@
 # clean environment, runs the README's test command (tools/test.sh), then its
 # start command (tools/start.sh) with the offscreen platform until the window is
 # up, then the built program on a virtual X display with the xcb platform until
-# its window is mapped. Any failure is printed and makes the exit status non-zero.
+# its window is mapped, then the fuzz stage for a few seconds a target (its
+# clang build needs packages of its own). Any failure is printed and makes the
+# exit status non-zero.
 #
 # The bare root is kept as a tarball in $ORVANTA_ROOT_CACHE (/var/cache/orvanta
 # by default), so only the first run on a machine pays for making it. Every
@@ -116,6 +118,12 @@ sleep 2
 DISPLAY=:57 import -window root /fresh-window.png
 kill "$program" 2>/dev/null
 echo "the window appeared under X"
+
+step "the fuzz stage's build and a short run of every target: FUZZ_SECONDS=5 bash tools/fuzz.sh"
+if ! FUZZ_SECONDS=5 bash tools/fuzz.sh; then
+  echo "FAILED: bash tools/fuzz.sh" >&2
+  exit 1
+fi
 INSIDE
 
 status=0
