@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "fuzz_target.h"
 #include "odd_records.h"
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/open.h"
 #include "cli/interrupt.h"
 #include "cli/print.h"
 #include "cli/progress.h"
@@ -88,13 +89,11 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* traje
 int RunSession(const RunOptions& o) {
   GlobalState state;
   try {
-    ReadTaonFileOrThrow(state, o.input);
+    OpenEnsemble(state, o.input, OpenForRunner);
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;
   }
-  UnpackTaonRecord(state);
-  state.StepCount = 0;
   if (o.dt) state.RunParameters.dt = *o.dt;
 
   if (o.action == Action::Print) {

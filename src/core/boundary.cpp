@@ -1,7 +1,5 @@
 #include "core/boundary.h"
 
-#include "core/run.h"
-
 namespace orv {
 
 namespace {

@@ -7,7 +7,8 @@
 
 namespace orv {
 
-enum class BoundaryMode;
+// The five run modes, each with its own rules below.
+enum class BoundaryMode { AtomStand, HotContact, ColdContact, ElecCurrent1, ElecCurrent2 };
 
 // Applies the rules of `mode` to the Next arrays of slots 1..n, in the order
 // the mode lists them. No presence test: absent slots are held too.

@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/boundary.h"
 #include "core/global.h"
 #include "core/law.h"
 
 namespace orv {
-
-enum class BoundaryMode { AtomStand, HotContact, ColdContact, ElecCurrent1, ElecCurrent2 };
 
 // The switches of the window that a step reads.
 struct RunSwitches {

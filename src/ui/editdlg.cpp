@@ -10,8 +10,9 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/commands.h"
+#include "app/edits.h"
 #include "core/numtext.h"
-#include "io/commands.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"

@@ -15,7 +15,7 @@
 #include <QWindow>
 
 #include "core/numtext.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "ui/aboutbox.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"

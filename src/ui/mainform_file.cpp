@@ -11,7 +11,9 @@
 #include <QToolButton>
 #include <vector>
 
-#include "io/commands.h"
+#include "app/commands.h"
+#include "app/edits.h"
+#include "app/open.h"
 #include "io/documents.h"
 #include "io/record.h"
 #include "ui/colours.h"
@@ -62,7 +64,7 @@ void TMainForm::Open1Click() {
   if (!chosen) return;
   // Nothing of the window changes unless the file was read and named in the
   // start file.
-  OpenEnsemble(s_, chosen->toStdString());
+  const OpenedEnsemble opened = OpenEnsemble(s_, chosen->toStdString(), OpenByCommand);
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
@@ -71,9 +73,8 @@ void TMainForm::Open1Click() {
   PaintEnsemble();
   ShowListing();
   ShowRunParameters();
-  if (const auto text = LoadCommentary(s_.CurrentFileName)) {
-    Comment->setPlainText(QString::fromStdString(*text));
-  }
+  if (opened.commentary) Comment->setPlainText(QString::fromStdString(*opened.commentary));
+  if (opened.commentaryError) throw *opened.commentaryError;
 }
 
 void TMainForm::Save1Click() {

@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "core/startup.h"
+#include "app/open.h"
+#include "app/startup.h"
 #include "figures/figures.h"
 #include "io/documents.h"
-#include "io/record.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/mainform.h"
@@ -176,7 +176,7 @@ void TMainForm::Daons1Click() {
   }
   s_.CurrentFileName = s_.StartFileName;
   FName->setText(QString::fromStdString(s_.CurrentFileName));
-  if (!ReadTaonFile(s_, s_.CurrentFileName)) {
+  if (!OpenEnsemble(s_, s_.CurrentFileName, OpenForTaonView).loaded) {
     BuildDefaultFigure(s_);
     ShowRunParameters();
     // The new structure appears with the window's next paint, which closing
@@ -184,7 +184,6 @@ void TMainForm::Daons1Click() {
     QMetaObject::invokeMethod(this, &TMainForm::FormPaint, Qt::QueuedConnection);
     return;
   }
-  UnpackTaonRecord(s_);
   ShowRunParameters();
   PaintEnsemble();
   ShowListing();

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "io/fault_fixture.h"
 
 namespace orv {

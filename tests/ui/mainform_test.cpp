@@ -18,7 +18,7 @@
 #include <filesystem>
 
 #include "core/numtext.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "figures/figures.h"
 #include "ui/aboutbox.h"
 #include "ui/helpviewer.h"

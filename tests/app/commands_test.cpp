@@ -1,9 +1,11 @@
-#include "io/commands.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/edits.h"
+#include "app/open.h"
 #include "io/documents.h"
 #include "io/record.h"
 #include "io/temp_folder.h"
@@ -68,7 +70,7 @@ struct Fixture {
 TEST(OpenEnsemble, LoadsTheFileAndNamesItInTheStartFile) {
   Fixture f;
   const std::string name = f.Write(Ensemble(7), "seven.ato");
-  OpenEnsemble(f.s, name);
+  OpenEnsemble(f.s, name, OpenByCommand);
   EXPECT_FALSE(f.s.SpiralView);
   EXPECT_EQ(f.s.CurrentFileName, name);
   EXPECT_EQ(f.s.StartFileName, name);
@@ -100,7 +102,7 @@ TEST(OpenEnsemble, FailureChangesNothing) {
     if (c.create) WriteBytes(f.dir / c.file, c.content);
     const GlobalState before = f.s;
     try {
-      OpenEnsemble(f.s, f.dir / c.file);
+      OpenEnsemble(f.s, f.dir / c.file, OpenByCommand);
       ADD_FAILURE() << "no error";
     } catch (const InOutError& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -115,7 +117,7 @@ TEST(OpenEnsemble, AStartFileThatCannotBeWrittenUndoesTheRead) {
   const std::string name = f.Write(Ensemble(7), "seven.ato");
   f.s.StartFilePath = f.dir / "no-such-folder/Start.-am-";
   const GlobalState before = f.s;
-  EXPECT_THROW(OpenEnsemble(f.s, name), InOutError);
+  EXPECT_THROW(OpenEnsemble(f.s, name, OpenByCommand), InOutError);
   ExpectSameState(f.s, before);
 }
 

@@ -1,10 +1,10 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <sys/stat.h>
 
+#include "app/open.h"
 #include "figures/figures.h"
 #include "io/documents.h"
-#include "io/record.h"
 
 namespace orv {
 
@@ -40,32 +40,28 @@ void CreateStartFile(const std::string& path) {
   WriteFileAtomically(path, {});
 }
 
-// Loads the ensemble the start file names; falls back to the default square
-// when it cannot be opened or read.
+// Loads the ensemble the start file names, with its commentary; falls back to
+// the default square when it cannot be opened or read.
 void LoadNamedEnsemble(GlobalState& s, StartupResult& result) {
   s.SpiralView = false;
   result.GoEnabled = true;
   s.CurrentFileName = s.StartFileName;
   result.FNameText = s.StartFileName;
-  bool opened = false;
+  OpenedEnsemble opened;
   try {
-    opened = ReadTaonFile(s, s.CurrentFileName);
+    opened = OpenEnsemble(s, s.CurrentFileName, OpenAtStartUp);
   } catch (const InOutError& e) {
     result.error = e.what();
   }
-  if (!opened) {
+  if (!opened.loaded) {
     BuildDefaultFigure(s);
     result.FNameText = SquareFNameText;
     result.state = StartState::FileNotOpened;
     return;
   }
-  UnpackTaonRecord(s);
   result.state = StartState::FileLoaded;
-  try {
-    result.commentary = LoadCommentary(s.CurrentFileName);
-  } catch (const InOutError& e) {
-    result.error = e.what();
-  }
+  result.commentary = opened.commentary;
+  if (opened.commentaryError) result.error = opened.commentaryError->what();
 }
 
 void ReadStartFileAndLoad(GlobalState& s, StartupResult& result) {

@@ -1,0 +1,49 @@
+#include "app/commands.h"
+
+#include <algorithm>
+
+#include "app/rollback.h"
+#include "io/documents.h"
+#include "io/record.h"
+
+namespace orv {
+
+namespace {
+
+void NameInStartFile(GlobalState& s, const std::string& name) {
+  s.StartFileName = name;
+  WriteStartFile(s);
+}
+
+void WriteWithParameters(GlobalState& s, const std::string& name, const TRunParameters& params) {
+  s.RunParameters = params;
+  PackTaonRecord(s);
+  WriteTaonFile(s, name);
+}
+
+}  // namespace
+
+void SaveEnsembleAs(GlobalState& s, const std::string& name) {
+  s.CurrentFileName = name;
+  PackTaonRecord(s);
+  WriteTaonFile(s, name);
+  AllOrNothing(s, [&] { NameInStartFile(s, name); });
+}
+
+void SaveEditedEnsemble(GlobalState& s, const std::string& name, const TRunParameters& params) {
+  AllOrNothing(s, [&] {
+    WriteWithParameters(s, name, params);
+    NameInStartFile(s, name);
+  });
+  s.CurrentFileName = name;
+  for (int j = 1; j <= std::min(s.TaonCount, MaxTaons); ++j) {
+    if (s.TaonPresent[j] == 0) continue;  // absent slots keep their copies
+    CopyCurrentToNextAndView(s, j);
+  }
+}
+
+void SaveEnsembleCopy(GlobalState& s, const std::string& name, const TRunParameters& params) {
+  AllOrNothing(s, [&] { WriteWithParameters(s, name, params); });
+}
+
+}  // namespace orv

@@ -1,0 +1,30 @@
+// The document commands that write an ensemble file: Save As of the main
+// window, and OK and Save As of the editor dialog. Opening a file is
+// app/open.h. A command that fails throws and leaves the state as it was,
+// apart from what its description names.
+#pragma once
+
+#include <string>
+
+#include "core/global.h"
+
+namespace orv {
+
+// Saves the ensemble under name and names it in the start file.
+// CurrentFileName takes the name first and keeps it when a write fails, so a
+// later Save writes there; StartFileName changes only once the start file has.
+void SaveEnsembleAs(GlobalState& s, const std::string& name);
+
+// The editor's OK: writes the ensemble with the given parameters to name,
+// names it in the start file, and only then stores the parameters, makes the
+// file current and brings the Next and View copies of every present slot up
+// to date. When a write fails, InOutError is thrown and the state is exactly
+// as before (an ensemble file already written stays on disk).
+void SaveEditedEnsemble(GlobalState& s, const std::string& name, const TRunParameters& params);
+
+// The editor's Save As: writes the ensemble with the given parameters to
+// name and then stores the parameters; no name of the state changes. When the
+// write fails, InOutError is thrown and the state is exactly as before.
+void SaveEnsembleCopy(GlobalState& s, const std::string& name, const TRunParameters& params);
+
+}  // namespace orv

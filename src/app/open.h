@@ -1,0 +1,53 @@
+// Opening an ensemble file: the one way every front end loads an ensemble
+// into the state. Start-up, the "Taons" view command, the Open command and
+// the runner differ only in what else happens around the read, which the
+// caller says with OpenWay.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/global.h"
+
+namespace orv {
+
+struct OpenWay {
+  // A file that cannot be opened throws InOutError ("File not found", ...);
+  // otherwise it is reported as not loaded and nothing changes.
+  bool missingThrows = false;
+  // The start file names the file afterwards; when it cannot be written,
+  // InOutError is thrown and the state is exactly as before.
+  bool namesInStartFile = false;
+  // The step counter starts again from 0.
+  bool resetsStepCount = false;
+  // The commentary file beside it is read too.
+  bool readsCommentary = false;
+};
+
+// The four callers side by side. Start-up and the "Taons" command fall back
+// to a built-in figure when the file is missing; Open and the runner report
+// it. Only Open names the file in the start file. The "Taons" command keeps
+// the step counter and leaves the commentary memo as it is.
+inline constexpr OpenWay OpenAtStartUp{.readsCommentary = true};
+inline constexpr OpenWay OpenForTaonView{};
+inline constexpr OpenWay OpenByCommand{.missingThrows = true,
+                                       .namesInStartFile = true,
+                                       .resetsStepCount = true,
+                                       .readsCommentary = true};
+inline constexpr OpenWay OpenForRunner{.missingThrows = true, .resetsStepCount = true};
+
+struct OpenedEnsemble {
+  bool loaded = false;                    // false: the file could not be opened, nothing changed
+  std::optional<std::string> commentary;  // the commentary, when asked for and found
+  // Reading the commentary failed after its file was opened: the ensemble is
+  // loaded all the same, and the caller reports this when it has shown it.
+  std::optional<InOutError> commentaryError;
+};
+
+// Reads the record of the file `name` and unpacks it into the current, Next
+// and View arrays; the file becomes CurrentFileName and the taon view is on
+// (SpiralView false). A failure after the open, a short file included, throws
+// InOutError and leaves the state as it was.
+OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way);
+
+}  // namespace orv
