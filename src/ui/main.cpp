@@ -1,18 +1,35 @@
 // Program entry: the application, then the main window (whose creation runs
 // the start-up), the editor dialog and the about box, in this order, and the
-// event loop until the main window closes.
+// event loop until the main window closes. An ensemble file given on the
+// command line is opened once the loop runs, as File > Open would open it.
+#include <QFile>
 #include <QStyleFactory>
+#include <cstdio>
 
 #include "core/global.h"
 #include "io/documents.h"
 #include "ui/aboutbox.h"
+#include "ui/commandline.h"
 #include "ui/dialogs.h"
 #include "ui/editdlg.h"
 #include "ui/errorreport.h"
 #include "ui/mainform.h"
 
 int main(int argc, char** argv) {
+  using Action = orv::WindowCommandLine::Action;
+  // Before the application exists, so that they need no display.
+  const Action answer = orv::ParseWindowCommandLine(argc, argv).action;
+  if (answer == Action::Help || answer == Action::Version) {
+    std::fputs(answer == Action::Help ? orv::WindowUsageText() : orv::WindowVersionText(), stdout);
+    return 0;
+  }
+  // The application takes the toolkit's own options out of argv.
   orv::ErrorReportApplication app(argc, argv);
+  const orv::WindowCommandLine command = orv::ParseWindowCommandLine(argc, argv);
+  if (command.action == Action::Refuse) {
+    std::fprintf(stderr, "orvanta: %s\n", command.error.c_str());
+    return 2;
+  }
   app.setApplicationName("Orvanta");
   app.setApplicationDisplayName("Orvanta");
   // One style everywhere, so the controls show the colours they are given.
@@ -27,5 +44,6 @@ int main(int argc, char** argv) {
   orv::TAboutBox aboutBox(&mainForm);
   mainForm.SetAboutBox(&aboutBox);
   mainForm.show();
+  if (!command.file.empty()) mainForm.OpenGivenFile(QFile::decodeName(command.file.c_str()));
   return app.exec();
 }

@@ -63,6 +63,10 @@ class TMainForm : public QMainWindow {
   void RepaintCurrentView();
   void PaintEnsemble();
   void PaintSpiral();
+  // The ensemble file given on the command line, opened as Open opens a
+  // chosen one once the event loop runs, so the window first stands as the
+  // start-up left it. A relative name is taken from the working folder.
+  void OpenGivenFile(const QString& name);
 
   // Window events, callable by tests as the toolkit would call them.
   void FormPaint();
@@ -178,6 +182,8 @@ class TMainForm : public QMainWindow {
   void ConnectFileHandlers();
   void New1Click();
   void Open1Click();
+  // Open's steps once the file is chosen.
+  void OpenEnsembleFile(const QString& name);
   void Save1Click();
   void Saveas1Click();
   // Saves the ensemble under name and makes it the current and start file.

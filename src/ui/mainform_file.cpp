@@ -1,8 +1,10 @@
-// The document commands of the main window: New, Open, Save and Save As of
-// the "File" menu, "Make null of velocity", and the commentary memo, whose
-// changes are offered for saving when it loses the focus.
+// The document commands of the main window: New, Open (also of the file given
+// on the command line), Save and Save As of the "File" menu, "Make null of
+// velocity", and the commentary memo, whose changes are offered for saving
+// when it loses the focus.
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,14 +63,24 @@ void TMainForm::New1Click() {
 
 void TMainForm::Open1Click() {
   const std::optional<QString> chosen = dialogs_.OpenFile(this, TaonsFiles());
-  if (!chosen) return;
+  if (chosen) OpenEnsembleFile(*chosen);
+}
+
+void TMainForm::OpenGivenFile(const QString& name) {
+  // The start file keeps a full name, good from any working folder.
+  const QString path = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
+  QMetaObject::invokeMethod(this, Reported([this, path] { OpenEnsembleFile(path); }),
+                            Qt::QueuedConnection);
+}
+
+void TMainForm::OpenEnsembleFile(const QString& name) {
   // Nothing of the window changes unless the file was read and named in the
   // start file.
-  const OpenedEnsemble opened = OpenEnsemble(s_, chosen->toStdString(), OpenByCommand);
+  const OpenedEnsemble opened = OpenEnsemble(s_, name.toStdString(), OpenByCommand);
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
-  FName->setText(*chosen);
+  FName->setText(name);
   LTime->setText("0");
   PaintEnsemble();
   ShowListing();

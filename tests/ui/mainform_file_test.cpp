@@ -1,7 +1,9 @@
-// The document commands of the main window: Open, Save, Save As, "Make null
-// of velocity", the commentary question and New with the editor dialog.
+// The document commands of the main window: Open (through the menu and of the
+// file given on the command line), Save, Save As, "Make null of velocity", the
+// commentary question and New with the editor dialog.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -88,6 +90,47 @@ void OpenThroughMenu(TMainForm& f, const std::string& path) {
   f.Open1->trigger();
 }
 
+// The two roads to Open: the menu, and the file given on the command line,
+// which is opened once the pending events are let through.
+enum class Road { Menu, CommandLine };
+
+void OpenBy(Road road, TMainForm& f, const std::string& path) {
+  if (road == Road::Menu) return OpenThroughMenu(f, path);
+  f.OpenGivenFile(QString::fromStdString(path));
+  QVERIFY(f.state().CurrentFileName != path);  // not before the event loop runs
+  QCoreApplication::processEvents();
+}
+
+// Makes dir the working folder while it lives.
+struct WorkingFolder {
+  QString former = QDir::currentPath();
+  explicit WorkingFolder(const std::string& dir) { QDir::setCurrent(QString::fromStdString(dir)); }
+  ~WorkingFolder() { QDir::setCurrent(former); }
+};
+
+// Opens file by road in a window started in the spiral or on another
+// ensemble, and checks that nothing changed but the message shown: content
+// null leaves the file missing, a null file cancels the open dialog.
+void ExpectOpenChangesNothing(Road road, bool fromSpiral, const char* file,
+                              const std::string* content, const QString& error) {
+  WindowFixture w;
+  if (!fromSpiral) w.WriteStartFile(w.WriteEnsemble(Ring(3), "former.ato"));
+  TMainForm& f = w.Open();
+  if (fromSpiral) f.Null00->setEnabled(false);
+  const std::string path = file ? w.folder / file : std::string();
+  if (content) WriteBytes(path, *content);
+  const Look before = Look::Of(f, w);
+  const GlobalState state = f.state();
+  OpenBy(road, f, path);
+  QCOMPARE(TestDialogs().errors, error.isEmpty() ? QStringList() : QStringList(error));
+  before.Expect(Look::Of(f, w));
+  QVERIFY2(f.state().TaonX == state.TaonX && f.state().FileRecord == state.FileRecord, file);
+  QCOMPARE(f.state().StartFileName, state.StartFileName);
+  // The file that could not be opened is as it was.
+  QCOMPARE(std::filesystem::exists(path), content != nullptr);
+  if (content) QCOMPARE(ReadBytes(path), *content);
+}
+
 // Runs New; while the editor is up, act(dialog) plays the user.
 void RunNew(TMainForm& f, TEditDlg& dlg, const std::function<void(TEditDlg&)>& act) {
   QTimer::singleShot(0, &dlg, [&dlg, act] {
@@ -137,29 +180,41 @@ class MainFormFileTest : public QObject {
 };
 
 void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
-  WindowFixture w;
-  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
-  WriteBytes(w.folder / "ring.txt", "Kreis \xC3\xBC\xE2\x80\x94 one\r\nline two\r\n");
-  TMainForm& f = w.Open();  // no start file: the spiral
-  f.state().StepCount = 9;
-  f.LTime->setText("9");
-  OpenThroughMenu(f, path);
-  const GlobalState& s = f.state();
-  QVERIFY(TestDialogs().errors.isEmpty());
-  QVERIFY(!s.SpiralView);
-  QVERIFY(f.Go->isEnabled() && f.Null00->isEnabled());
-  QCOMPARE(f.FName->text(), QString::fromStdString(path));
-  QCOMPARE(s.CurrentFileName, path);
-  QCOMPARE(ReadBytes(w.StartFile()), path);
-  QCOMPARE(s.TaonX[2], 6.0L);
-  QCOMPARE(s.NextUZ[2], -1.0L);
-  QCOMPARE(s.StepCount, 0);
-  QCOMPARE(f.LTime->text(), QString("0"));
-  QCOMPARE(f.DaonsTable->listing().Cell(2, 1), QString("6"));
-  QCOMPARE(f.EditDT->text(), Local("0.0025"));
-  QCOMPARE(f.GroupEdits[1][2]->text(), QString("-4"));  // C2
-  QCOMPARE(f.Comment->toPlainText(), QString::fromUtf8("Kreis \xC3\xBC\xE2\x80\x94 one\nline two"));
-  QVERIFY(s.CommentChanged);  // loading counts as a change
+  for (Road road : {Road::Menu, Road::CommandLine}) {
+    WindowFixture w;
+    const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+    const std::string commentary = "Kreis \xC3\xBC\xE2\x80\x94 one\r\nline two\r\n";
+    WriteBytes(w.folder / "ring.txt", commentary);
+    const std::string record = ReadBytes(path);
+    TMainForm& f = w.Open();  // no start file: the spiral
+    f.state().StepCount = 9;
+    f.LTime->setText("9");
+    {
+      // On the command line the name is relative to the working folder.
+      const WorkingFolder here(w.folder.path().string());
+      OpenBy(road, f, road == Road::Menu ? path : "ring.ato");
+    }
+    const GlobalState& s = f.state();
+    QVERIFY(TestDialogs().errors.isEmpty());
+    QVERIFY(!s.SpiralView);
+    QVERIFY(f.Go->isEnabled() && f.Null00->isEnabled());
+    QCOMPARE(f.FName->text(), QString::fromStdString(path));
+    QCOMPARE(s.CurrentFileName, path);
+    QCOMPARE(ReadBytes(w.StartFile()), path);
+    QCOMPARE(s.TaonX[2], 6.0L);
+    QCOMPARE(s.NextUZ[2], -1.0L);
+    QCOMPARE(s.StepCount, 0);
+    QCOMPARE(f.LTime->text(), QString("0"));
+    QCOMPARE(f.DaonsTable->listing().Cell(2, 1), QString("6"));
+    QCOMPARE(f.EditDT->text(), Local("0.0025"));
+    QCOMPARE(f.GroupEdits[1][2]->text(), QString("-4"));  // C2
+    QCOMPARE(f.Comment->toPlainText(),
+             QString::fromUtf8("Kreis \xC3\xBC\xE2\x80\x94 one\nline two"));
+    QVERIFY(s.CommentChanged);  // loading counts as a change
+    // Opening writes nothing but the start file.
+    QCOMPARE(ReadBytes(path), record);
+    QCOMPARE(ReadBytes(w.folder / "ring.txt"), commentary);
+  }
 }
 
 void MainFormFileTest::openThatFailsOrIsCancelledChangesNothing() {
@@ -176,21 +231,13 @@ void MainFormFileTest::openThatFailsOrIsCancelledChangesNothing() {
       {"short", "short.ato", std::string(6000, '\1'), true, "Read beyond end of file"},
       {"cancelled", nullptr, "", false, ""},
   };
-  for (bool fromSpiral : {true, false}) {
-    for (const Case& c : cases) {
-      WindowFixture w;
-      if (!fromSpiral) w.WriteStartFile(w.WriteEnsemble(Ring(3), "former.ato"));
-      TMainForm& f = w.Open();
-      if (fromSpiral) f.Null00->setEnabled(false);
-      const std::string path = c.file ? w.folder / c.file : std::string();
-      if (c.create) WriteBytes(path, c.content);
-      const Look before = Look::Of(f, w);
-      const GlobalState state = f.state();
-      OpenThroughMenu(f, path);
-      QCOMPARE(TestDialogs().errors, c.error.isEmpty() ? QStringList() : QStringList(c.error));
-      before.Expect(Look::Of(f, w));
-      QVERIFY2(f.state().TaonX == state.TaonX && f.state().FileRecord == state.FileRecord, c.name);
-      QCOMPARE(f.state().StartFileName, state.StartFileName);
+  for (Road road : {Road::Menu, Road::CommandLine}) {
+    for (bool fromSpiral : {true, false}) {
+      for (const Case& c : cases) {
+        if (road == Road::CommandLine && !c.file) continue;  // no dialog to cancel
+        ExpectOpenChangesNothing(road, fromSpiral, c.file, c.create ? &c.content : nullptr,
+                                 c.error);
+      }
     }
   }
 }

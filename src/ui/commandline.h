@@ -1,0 +1,29 @@
+// The command line of the window program: at most one ensemble file to open
+// once the window is up, or --help / --version, which answer on standard
+// output without a window.
+#pragma once
+
+#include <string>
+
+namespace orv {
+
+struct WindowCommandLine {
+  enum class Action { Start, Help, Version, Refuse };
+  Action action = Action::Start;
+  std::string file;   // Start: the ensemble file to open; empty for none
+  std::string error;  // Refuse: what is wrong, naming the argument at fault
+};
+
+// Reads the arguments after the program name. --help, then --version, wins
+// wherever it stands before "--", even beside arguments that would be
+// refused: the program can then answer before the toolkit (and a display)
+// is set up, and while the toolkit's own options are still in argv.
+// Otherwise every argument that starts with '-' before "--" is refused, and
+// so is a second file name.
+WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv);
+
+// The text of --help and of --version.
+const char* WindowUsageText();
+const char* WindowVersionText();
+
+}  // namespace orv
