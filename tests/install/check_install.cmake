@@ -1,8 +1,10 @@
 # Installs the build BUILD into the empty prefix PREFIX and checks the layout:
-# both programs, the help files, the examples, the desktop entry and its icon;
-# then runs PROBE from the installed bin folder to show that the installed
-# program finds its help files there.
-foreach(var BUILD PREFIX PROBE)
+# both programs, the help files, the examples, the desktop entry and its icon,
+# the type of the ensemble files and the manual pages; validates the entry,
+# builds the prefix's MIME database and asks MIME_PROBE what it makes of a
+# file x.ato there; then runs PROBE from the installed bin folder to show
+# that the installed program finds its help files there.
+foreach(var BUILD PREFIX PROBE MIME_PROBE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_install.cmake needs -D${var}=...")
   endif()
@@ -25,7 +27,10 @@ set(expected
   share/orvanta/examples/cloud.txt
   share/orvanta/examples/square.ato
   share/applications/orvanta.desktop
-  share/icons/hicolor/scalable/apps/orvanta.svg)
+  share/icons/hicolor/scalable/apps/orvanta.svg
+  share/mime/packages/orvanta.xml
+  share/man/man1/orvanta.1
+  share/man/man1/orvanta-run.1)
 foreach(file ${expected})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
@@ -38,22 +43,48 @@ foreach(program bin/orvanta bin/orvanta-run)
   endif()
 endforeach()
 
-# The entry starts the installed program by name and passes no file: the
-# window reads no command line.
-file(STRINGS "${PREFIX}/share/applications/orvanta.desktop" entry)
-foreach(line "Type=Application" "Exec=orvanta" "Icon=orvanta" "Name=Orvanta")
-  list(FIND entry "${line}" at)
+# The entry starts the installed program by name with the one file that the
+# file manager hands over, and offers it for the ensemble files.
+file(READ "${PREFIX}/share/applications/orvanta.desktop" entry)
+foreach(line "Type=Application" "Exec=orvanta %f" "Icon=orvanta" "Name=Orvanta"
+             "MimeType=application/x-orvanta-ensemble;")
+  string(FIND "\n${entry}" "\n${line}\n" at)
   if(at LESS 0)
     message(FATAL_ERROR "orvanta.desktop lacks the line ${line}")
   endif()
 endforeach()
-find_program(VALIDATE desktop-file-validate)
-if(VALIDATE)
-  execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/orvanta.desktop"
-                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "desktop-file-validate:\n${output}")
+
+# Runs a checking tool, which must be there, succeed and say nothing on
+# standard error.
+function(check tool package)
+  find_program(found_${tool} ${tool})
+  if(NOT found_${tool})
+    message(FATAL_ERROR "${tool} is missing: install the Debian package ${package}")
   endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_DATA_DIRS=${PREFIX}/share"
+                          "${found_${tool}}" ${ARGN}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 OR NOT errors STREQUAL "")
+    string(JOIN " " command ${tool} ${ARGN})
+    message(FATAL_ERROR "${command}:\n${output}${errors}")
+  endif()
+endfunction()
+check(desktop-file-validate desktop-file-utils "${PREFIX}/share/applications/orvanta.desktop")
+check(xmllint libxml2-utils --noout "${PREFIX}/share/mime/packages/orvanta.xml")
+check(update-mime-database shared-mime-info "${PREFIX}/share/mime")
+
+# The database built from the installed package maps x.ato to the type, and
+# a program reading it (Qt, as file dialogs do) sees the comment and the icon.
+file(STRINGS "${PREFIX}/share/mime/globs2" globs)
+list(FIND globs "50:application/x-orvanta-ensemble:*.ato" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the MIME database does not map *.ato:\n${globs}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_DATA_DIRS=${PREFIX}/share"
+                        "XDG_DATA_HOME=${PREFIX}/share" "${MIME_PROBE}" x.ato
+                RESULT_VARIABLE result OUTPUT_VARIABLE seen ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT seen STREQUAL "application/x-orvanta-ensemble\nOrvanta ensemble\norvanta\n")
+  message(FATAL_ERROR "x.ato is not seen as an Orvanta ensemble:\n${seen}${errors}")
 endif()
 
 # The help lookup run from the installed bin folder finds the installed files,

@@ -1,0 +1,41 @@
+# The window program PROGRAM on the command line: --help and --version answer
+# on standard output with no display to be had; a command line it refuses
+# ends with status 2 and a message on standard error before any window, so
+# nothing is written into the configuration folder CONFIG.
+foreach(var PROGRAM CONFIG VERSION)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_command_line.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+# Runs PROGRAM with the arguments after `platform` (the Qt platform, or
+# "none" for no display at all) and checks status, output and errors.
+function(expect platform status out err)
+  if(platform STREQUAL "none")
+    set(display --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
+  else()
+    set(display QT_QPA_PLATFORM=${platform})
+  endif()
+  file(REMOVE_RECURSE "${CONFIG}")
+  file(MAKE_DIRECTORY "${CONFIG}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env ${display} XDG_CONFIG_HOME=${CONFIG} "${PROGRAM}" ${ARGN}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
+  # The toolkit's own remarks (a missing runtime folder) are no message of the program.
+  string(REGEX REPLACE "QStandardPaths: [^\n]*\n" "" errors "${errors}")
+  if(NOT result STREQUAL "${status}" OR NOT output MATCHES "${out}" OR NOT errors MATCHES "${err}")
+    message(FATAL_ERROR "orvanta ${ARGN}: status ${result} (expected ${status})\n"
+                        "output:\n${output}\nerrors:\n${errors}")
+  endif()
+  file(GLOB written "${CONFIG}/*")
+  if(written)
+    message(FATAL_ERROR "orvanta ${ARGN} wrote into the configuration: ${written}")
+  endif()
+endfunction()
+
+expect(none 0 "^Usage: orvanta \\[options\\] \\[FILE\\.ato\\]\n.*--version" "^$" --help)
+expect(none 0 "^orvanta ${VERSION}\n$" "^$" --version)
+expect(none 0 "^Usage: orvanta " "^$" --version x.ato --help)
+expect(offscreen 2 "^$" "^orvanta: unknown option '--bogus'\n$" --bogus)
+expect(offscreen 2 "^$" "^orvanta: one ensemble file only; 'b.ato' is extra\n$" a.ato b.ato)
+message(STATUS "the command line of orvanta is answered as expected")

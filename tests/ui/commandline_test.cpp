@@ -1,0 +1,77 @@
+// The window program's command line: which arguments open a file, which ask
+// for help or the version, and which are refused with what message.
+#include "ui/commandline.h"
+
+#include <QTest>
+#include <string>
+#include <vector>
+
+using orv::ParseWindowCommandLine;
+using orv::WindowCommandLine;
+using Action = WindowCommandLine::Action;
+
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+
+WindowCommandLine Parse(const QStringList& args) {
+  std::vector<std::string> texts{"orvanta"};
+  for (const QString& a : args) texts.push_back(a.toStdString());
+  std::vector<const char*> argv;
+  for (const std::string& t : texts) argv.push_back(t.c_str());
+  return ParseWindowCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+}  // namespace
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void parse_data();
+  void parse();
+};
+
+void CommandLineTest::parse_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<Action>("action");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("error");
+  const QString none;
+  QTest::newRow("nothing") << QStringList{} << Action::Start << none << none;
+  QTest::newRow("a file") << QStringList{"ring.ato"} << Action::Start << "ring.ato" << none;
+  QTest::newRow("a lone dash is a name") << QStringList{"-"} << Action::Start << "-" << none;
+  QTest::newRow("after --, a name")
+      << QStringList{"--", "-x.ato"} << Action::Start << "-x.ato" << none;
+  QTest::newRow("help") << QStringList{"--help"} << Action::Help << none << none;
+  QTest::newRow("version") << QStringList{"--version"} << Action::Version << none << none;
+  QTest::newRow("help before version")
+      << QStringList{"--version", "--help"} << Action::Help << none << none;
+  // Answered before the toolkit has taken its own options out.
+  QTest::newRow("help beside others") << QStringList{"-platform", "xcb", "a.ato", "b.ato", "--help"}
+                                      << Action::Help << none << none;
+  QTest::newRow("help after -- is a name")
+      << QStringList{"--", "--help"} << Action::Start << "--help" << none;
+  QTest::newRow("unknown option") << QStringList{"ring.ato", "--steps=5"} << Action::Refuse << none
+                                  << "unknown option '--steps'";
+  QTest::newRow("unknown short option")
+      << QStringList{"-x"} << Action::Refuse << none << "unknown option '-x'";
+  QTest::newRow("two files") << QStringList{"a.ato", "b.ato"} << Action::Refuse << none
+                             << "one ensemble file only; 'b.ato' is extra";
+  QTest::newRow("empty name") << QStringList{""} << Action::Refuse << none
+                              << "the ensemble file's name is empty";
+}
+
+void CommandLineTest::parse() {
+  QFETCH(QStringList, args);
+  QFETCH(Action, action);
+  QFETCH(QString, file);
+  QFETCH(QString, error);
+  const WindowCommandLine c = Parse(args);
+  QCOMPARE(c.action, action);
+  QCOMPARE(QString::fromStdString(c.file), file);
+  QCOMPARE(QString::fromStdString(c.error), error);
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "commandline_test.moc"
