@@ -2,9 +2,8 @@
 
 #include <getopt.h>
 
-#include <array>
-#include <string_view>
 
+#include "core/boundary.h"
 #include "core/numtext.h"
 
 namespace orv::cli {
@@ -45,18 +44,6 @@ const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
                               {"version", no_argument, nullptr, OptVersion},
                               {nullptr, 0, nullptr, 0}};
 
-struct BoundaryName {
-  std::string_view name;
-  BoundaryMode mode;
-};
-
-constexpr std::array<BoundaryName, 5> BoundaryNames = {
-    {{"atomstand", BoundaryMode::AtomStand},
-     {"hot", BoundaryMode::HotContact},
-     {"cold", BoundaryMode::ColdContact},
-     {"elcurrent1", BoundaryMode::ElecCurrent1},
-     {"elcurrent2", BoundaryMode::ElecCurrent2}}};
-
 // The name of an option in messages: its long name where it has one.
 std::string OptionName(int value) {
   for (const option* o = LongOptions; o->name != nullptr; ++o) {
@@ -88,11 +75,8 @@ Extended RealArgument(int value, const char* text) {
 }
 
 BoundaryMode BoundaryArgument(const char* text) {
-  for (const auto& b : BoundaryNames) {
-    if (b.name == text) return b.mode;
-  }
-  throw UsageError(std::string("--boundary: '") + text +
-                   "' is not one of atomstand, hot, cold, elcurrent1, elcurrent2");
+  if (const auto mode = BoundaryModeNamed(text)) return *mode;
+  throw UsageError(std::string("--boundary: '") + text + "' is not one of " + BoundaryModeNames);
 }
 
 bool IsKnown(int value) {

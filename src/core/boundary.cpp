@@ -1,5 +1,7 @@
 #include "core/boundary.h"
 
+#include <array>
+
 namespace orv {
 
 namespace {
@@ -128,6 +130,29 @@ void ApplyBoundaryRules(GlobalState& state, BoundaryMode mode, int n) {
     case BoundaryMode::ElecCurrent2:
       return ElecCurrent2(state, n);
   }
+}
+
+namespace {
+
+struct BoundaryName {
+  std::string_view name;
+  BoundaryMode mode;
+};
+
+constexpr std::array<BoundaryName, 5> BoundaryNameTable = {
+    {{"atomstand", BoundaryMode::AtomStand},
+     {"hot", BoundaryMode::HotContact},
+     {"cold", BoundaryMode::ColdContact},
+     {"elcurrent1", BoundaryMode::ElecCurrent1},
+     {"elcurrent2", BoundaryMode::ElecCurrent2}}};
+
+}  // namespace
+
+std::optional<BoundaryMode> BoundaryModeNamed(std::string_view name) {
+  for (const auto& b : BoundaryNameTable) {
+    if (b.name == name) return b.mode;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orv

@@ -3,6 +3,9 @@
 // View arrays with the copy-back of the following step.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "core/global.h"
 
 namespace orv {
@@ -13,5 +16,12 @@ enum class BoundaryMode { AtomStand, HotContact, ColdContact, ElecCurrent1, Elec
 // Applies the rules of `mode` to the Next arrays of slots 1..n, in the order
 // the mode lists them. No presence test: absent slots are held too.
 void ApplyBoundaryRules(GlobalState& state, BoundaryMode mode, int n);
+
+// The mode of a short name, as the runner's --boundary and the Python module
+// take it: "atomstand", "hot", "cold", "elcurrent1", "elcurrent2".
+std::optional<BoundaryMode> BoundaryModeNamed(std::string_view name);
+
+// Those names, for messages: "atomstand, hot, cold, elcurrent1, elcurrent2".
+inline constexpr const char* BoundaryModeNames = "atomstand, hot, cold, elcurrent1, elcurrent2";
 
 }  // namespace orv

@@ -1,0 +1,39 @@
+#include "ensemble.h"
+
+#include <stdexcept>
+
+#include "io/record.h"
+
+namespace orv::python {
+
+GlobalState& Ensemble::Access() {
+  if (stepping) throw std::runtime_error("the ensemble is running in another thread");
+  return state;
+}
+
+const GlobalState& Ensemble::Access() const {
+  if (stepping) throw std::runtime_error("the ensemble is running in another thread");
+  return state;
+}
+
+Ensemble EmptyEnsemble() {
+  Ensemble e;
+  e.state.SpiralView = false;
+  return e;
+}
+
+Ensemble LoadEnsemble(const std::string& path) {
+  Ensemble e = EmptyEnsemble();
+  ReadTaonFileOrThrow(e.state, path);
+  UnpackTaonRecord(e.state);
+  e.state.StepCount = 0;
+  return e;
+}
+
+void SaveEnsemble(Ensemble& e, const std::string& path) {
+  GlobalState& s = e.Access();
+  PackTaonRecord(s);
+  WriteTaonFile(s, path);
+}
+
+}  // namespace orv::python

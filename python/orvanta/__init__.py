@@ -1,0 +1,33 @@
+"""Orvanta's ensembles from Python, exact to the last bit.
+
+    import orvanta
+    e = orvanta.load("examples/cloud.ato")
+    e.positions          # (100, 3) numpy.longdouble, row j-1 is slot j
+    e.run(1000, boundary="hot")
+    e.kinetic_energy()   # total and per group
+    e.save("out.ato")
+
+numpy.longdouble on x86-64 Linux is the 80-bit format of the ensemble file,
+and every value goes in and out as its bytes. A run makes the same steps as
+orvanta-run and the window, bit for bit.
+"""
+
+from ._orvanta import Ensemble, load
+from ._errors import FloatingPointError, ReadBeyondEndError
+from ._energy import KineticEnergy, kinetic_energy as _kinetic_energy
+from ._ase import to_ase as _to_ase
+from ._sweep import sweep
+
+for _public in (Ensemble, FloatingPointError, KineticEnergy, ReadBeyondEndError):
+    _public.__module__ = __name__
+Ensemble.kinetic_energy = _kinetic_energy
+Ensemble.to_ase = _to_ase
+
+__all__ = [
+    "Ensemble",
+    "FloatingPointError",
+    "KineticEnergy",
+    "ReadBeyondEndError",
+    "load",
+    "sweep",
+]

@@ -1,0 +1,37 @@
+// A run of an ensemble from Python: the steps of the runner and the window,
+// made with the GIL released, with a frame callback every few steps and
+// Ctrl-C taken after the step in progress.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/run.h"
+
+namespace orv::python {
+
+namespace py = pybind11;
+
+struct RunRequest {
+  int32_t steps = 0;
+  RunSwitches switches;
+  int threads = 0;  // 0: one per core
+  int32_t every = 10;
+  py::object onFrame;  // None, or called as onFrame(ensemble)
+};
+
+// The boundary mode of a name of the runner's --boundary ("atomstand", "hot",
+// "cold", "elcurrent1", "elcurrent2"); ValueError for any other.
+BoundaryMode BoundaryNamed(const std::string& name);
+
+// Makes up to rq.steps steps of the ensemble `self`. After every step whose
+// number is a multiple of rq.every, rq.onFrame(self) is called with the GIL
+// held; a result of False stops the run there. Returns the number of steps
+// made. A floating-point error throws StepFailure with the ensemble as of the
+// step before; Ctrl-C stops after the step in progress and the
+// KeyboardInterrupt goes on to the caller; so does an exception of onFrame.
+int32_t RunEnsemble(py::object self, const RunRequest& rq);
+
+}  // namespace orv::python

@@ -1,0 +1,18 @@
+// The whole dynamic state of an ensemble as bytes, for pickling: a copy sent
+// to another process goes on exactly as the original would. Beside the
+// record (gap bytes included) it holds the Next and View arrays, which a
+// boundary rule leaves different from the current ones, and the step counter.
+#pragma once
+
+#include <string>
+
+#include "core/global.h"
+
+namespace orv::python {
+
+std::string Snapshot(const GlobalState& state);
+
+// The state of a snapshot; throws ValueError for bytes that are not one.
+GlobalState FromSnapshot(const std::string& bytes);
+
+}  // namespace orv::python
