@@ -2,7 +2,6 @@
 
 #include <getopt.h>
 
-
 #include "core/boundary.h"
 #include "core/numtext.h"
 
