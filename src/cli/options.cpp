@@ -19,6 +19,7 @@ enum LongOnly {
   OptTaoscope,
   OptTrajectory,
   OptEvery,
+  OptLog,
   OptPrint,
   OptHelp,
   OptVersion
@@ -37,6 +38,7 @@ const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
                               {"threads", required_argument, nullptr, 'j'},
                               {"trajectory", required_argument, nullptr, OptTrajectory},
                               {"every", required_argument, nullptr, OptEvery},
+                              {"log", required_argument, nullptr, OptLog},
                               {"print", no_argument, nullptr, OptPrint},
                               {"quiet", no_argument, nullptr, 'q'},
                               {"help", no_argument, nullptr, OptHelp},
@@ -130,6 +132,9 @@ void Apply(RunOptions& o, int value, const char* arg) {
     case OptEvery:
       o.every = IntegerArgument(value, arg, 1);
       break;
+    case OptLog:
+      o.log = arg;
+      break;
     case OptPrint:
       o.action = Action::Print;
       break;
@@ -183,6 +188,8 @@ const char* UsageText() {
          "      --trajectory FILE  write frames in extended XYZ\n"
          "      --every K          one frame every K steps (default 10), plus the first and the\n"
          "                         last\n"
+         "      --log FILE.csv     write the step, the time and the kinetic energy (total and\n"
+         "                         per group) at the steps of the frames, with a header line\n"
          "      --print            print the ensemble (parameters, then one row per present\n"
          "                         slot) and exit\n"
          "  -q, --quiet            no progress and no summary\n"

@@ -21,6 +21,7 @@ struct RunOptions {
   RunSwitches switches;
   int threads = 0;         // 0: all cores
   std::string trajectory;  // empty: no trajectory
+  std::string log;         // empty: no energy log
   int32_t every = 10;
   bool quiet = false;
 };

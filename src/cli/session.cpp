@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/open.h"
+#include "cli/energylog.h"
 #include "cli/interrupt.h"
 #include "cli/print.h"
 #include "cli/progress.h"
@@ -61,10 +62,11 @@ bool FrameDue(int32_t step, int32_t every) {
   return step % every == 0;
 }
 
-// The steps, with a frame at every due step. Stops early at Ctrl-C (after the
-// step in progress) or at a floating-point error (the state stays as of the
-// step before, which Step guarantees).
-RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* trajectory) {
+// The steps, with a frame and a log line at every due step. Stops early at
+// Ctrl-C (after the step in progress) or at a floating-point error (the state
+// stays as of the step before, which Step guarantees).
+RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* trajectory,
+                EnergyLog* log) {
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
   for (int32_t done = 0; done < o.steps; ++done) {
@@ -79,6 +81,7 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* traje
       break;
     }
     if (trajectory && FrameDue(state.StepCount, o.every)) trajectory->WriteFrame(state);
+    if (log && FrameDue(state.StepCount, o.every)) log->Write(state);
     progress.Update(done + 1);
   }
   return end;
@@ -102,21 +105,31 @@ int RunSession(const RunOptions& o) {
   }
 
   std::optional<TrajectoryWriter> trajectory;
+  std::optional<EnergyLog> log;
   RunEnd end;
   double seconds = 0;
   try {
     if (!o.output.empty()) CheckOutputPlace(o.output);
+    if (!o.log.empty()) CheckOutputPlace(o.log);
     if (!o.trajectory.empty()) {
       trajectory.emplace(o.trajectory);
       trajectory->WriteFrame(state);
     }
+    if (!o.log.empty()) {
+      log.emplace(o.log);
+      log->Write(state);
+    }
     const auto start = Clock::now();
-    end = RunSteps(state, o, trajectory ? &*trajectory : nullptr);
+    end = RunSteps(state, o, trajectory ? &*trajectory : nullptr, log ? &*log : nullptr);
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ReportEnd(end, state.StepCount);
     if (trajectory) {
       if (trajectory->LastStep() != state.StepCount) trajectory->WriteFrame(state);
       trajectory->Commit();
+    }
+    if (log) {
+      if (log->LastStep() != state.StepCount) log->Write(state);
+      log->Commit();
     }
     if (!o.output.empty()) {
       PackTaonRecord(state);

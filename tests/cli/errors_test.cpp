@@ -89,22 +89,14 @@ TEST_F(RunnerErrors, OutputOrTrajectoryThatCannotBeWrittenFailsBeforeTheRun) {
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
   fs::create_directory(Path("taken"));
   std::ofstream(Path("t.xyz")) << "old frames";
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
+  ExpectRefusedBeforeTheRun({
       {{"-o", Name("nodir/out.ato")}, Name("nodir/out.ato") + ": File not found"},
       {{"-o", Name("taken")}, Name("taken") + ": File access denied"},
       {{"--trajectory", Name("nodir/t.xyz")}, Name("nodir/t.xyz") + ": File not found"},
       {{"--trajectory", Name("taken"), "--every", "1"}, Name("taken") + ": File access denied"},
       {{"--trajectory", Name("t.xyz"), "-o", Name("taken")},
        Name("taken") + ": File access denied"},
-  };
-  for (const auto& [options, message] : cases) {
-    std::vector<std::string> args = options;
-    for (const char* a : {"-q", "-n", "100000"}) args.push_back(a);
-    args.push_back(Name("in.ato"));
-    const Outcome o = RunIt(args);
-    EXPECT_EQ(o.status, 3) << message;
-    EXPECT_EQ(o.err, "orvanta-run: " + message + "\n");
-  }
+  });
   EXPECT_TRUE(fs::is_directory(Path("taken")));
   EXPECT_TRUE(fs::is_empty(Path("taken")));
   EXPECT_EQ(FileText(Path("t.xyz")), "old frames");

@@ -82,6 +82,20 @@ class RunnerTest : public ::testing::Test {
   std::string Name(const std::string& name) const { return Path(name).string(); }
   Outcome RunIt(const std::vector<std::string>& args) const { return RunProgram(dir_, args); }
 
+  // Options of a long run of in.ato, each with the message of the file error
+  // that must refuse it before its first step.
+  using RefusedCase = std::pair<std::vector<std::string>, std::string>;
+  void ExpectRefusedBeforeTheRun(const std::vector<RefusedCase>& cases) const {
+    for (const auto& [options, message] : cases) {
+      std::vector<std::string> args = options;
+      for (const char* a : {"-q", "-n", "100000"}) args.push_back(a);
+      args.push_back(Name("in.ato"));
+      const Outcome o = RunIt(args);
+      EXPECT_EQ(o.status, 3) << message;
+      EXPECT_EQ(o.err, "orvanta-run: " + message + "\n");
+    }
+  }
+
   TempFolder folder_;
   const fs::path& dir_ = folder_.path();
 };
