@@ -1,0 +1,45 @@
+"""The final kinetic energy of the cloud against its parameter A1, one run per
+value, on the cores of this machine or on a Dask cluster."""
+
+import argparse
+
+import matplotlib.pyplot as plt
+import numpy as np
+
+import orvanta
+
+
+def final_energy(item):
+    ensemble, a1, steps = item
+    p = ensemble.parameters.copy()
+    p[1] = a1  # A1: parameter A of group 1 (slots 1-50)
+    ensemble.parameters = p
+    ensemble.run(steps, threads=1)
+    return ensemble.kinetic_energy()
+
+
+if __name__ == "__main__":
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--steps", type=int, default=300)
+    ap.add_argument("--points", type=int, default=12)
+    ap.add_argument("--scheduler", help="a Dask scheduler's address, tcp://HOST:8786")
+    ap.add_argument("--out", default="docs/sweep-energy.png")
+    args = ap.parse_args()
+
+    cloud = orvanta.load("examples/cloud.ato")
+    a1 = np.linspace(0.25, 2.0, args.points)
+    items = [(cloud, value, args.steps) for value in a1]
+    if args.scheduler:
+        from dask.distributed import Client
+        with Client(args.scheduler) as client:
+            energies = orvanta.sweep(final_energy, items, executor=client.get_executor())
+    else:
+        energies = orvanta.sweep(final_energy, items)  # a process pool, one per core
+
+    plt.plot(a1, [k.total for k in energies], "o-", color="black", label="total")
+    for group, colour in ((1, "limegreen"), (2, "goldenrod"), (3, "red")):
+        plt.plot(a1, [k[group] for k in energies], ".--", color=colour, label=f"group {group}")
+    plt.xlabel("A1")
+    plt.ylabel(f"kinetic energy after {args.steps} steps")
+    plt.legend()
+    plt.savefig(args.out, dpi=100)
