@@ -86,6 +86,7 @@ std::string Describe(const Ensemble& e) {
 PYBIND11_MODULE(_orvanta, m) {
   m.doc() = "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
   RegisterErrorTranslation();
+  WatchForks();
 
   py::class_<Ensemble>(m, "Ensemble", "An ensemble of 100 taon slots and its 19 run parameters.")
       .def(py::init(&EmptyEnsemble), "A new ensemble: every number zero, no taon present, step 0.")

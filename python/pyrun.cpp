@@ -1,5 +1,7 @@
 #include "pyrun.h"
 
+#include <pthread.h>
+
 #include <stdexcept>
 
 #include "core/boundary.h"
@@ -9,6 +11,12 @@
 namespace orv::python {
 
 namespace {
+
+bool forkedChild = false;
+
+extern "C" void AfterForkInChild() {
+  forkedChild = true;
+}
 
 // Marks the ensemble as running for the whole run, so that a frame callback
 // cannot start a second run of it.
@@ -51,7 +59,7 @@ void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& wa
   const py::gil_scoped_release release;
   const bool frames = !rq.onFrame.is_none();
   while (done < rq.steps && !watch.Requested()) {
-    Step(e.state, rq.switches, rq.threads);
+    Step(e.state, rq.switches, forkedChild ? 1 : rq.threads);
     ++done;
     if (frames && FrameDue(e.state.StepCount, rq.every)) break;
   }
@@ -62,6 +70,10 @@ void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& wa
 BoundaryMode BoundaryNamed(const std::string& name) {
   if (const auto mode = BoundaryModeNamed(name)) return *mode;
   throw py::value_error("boundary '" + name + "' is not one of " + BoundaryModeNames);
+}
+
+void WatchForks() {
+  pthread_atfork(nullptr, nullptr, AfterForkInChild);
 }
 
 int32_t RunEnsemble(py::object self, const RunRequest& rq) {

@@ -26,6 +26,12 @@ struct RunRequest {
 // "cold", "elcurrent1", "elcurrent2"); ValueError for any other.
 BoundaryMode BoundaryNamed(const std::string& name);
 
+// Call once at import: from then on, a process forked from this one makes its
+// steps on one thread whatever a run asks for (the same bits), since the law's
+// worker threads of the parent do not exist in the child and waiting for them
+// would never end.
+void WatchForks();
+
 // Makes up to rq.steps steps of the ensemble `self`. After every step whose
 // number is a multiple of rq.every, rq.onFrame(self) is called with the GIL
 // held; a result of False stops the run there. Returns the number of steps

@@ -11,10 +11,11 @@ def sweep(func, items, executor=None):
     executor is any concurrent.futures.Executor, or anything with the same
     submit (a dask.distributed Client, or its get_executor()). Without one, a
     process pool of one process per core runs the items; its processes start
-    from a fresh server process rather than as forks of this one, since a
-    fork would inherit the worker threads of the law in a broken state. func
-    must then be importable by name (defined at the top of a module or of a
-    script guarded by if __name__ == "__main__"), as for any process pool.
+    from a fresh server process rather than as forks of this one (a forked
+    process runs the law on one thread only, as the worker threads of its
+    parent do not come along). func must then be importable by name (defined
+    at the top of a module or of a script guarded by if __name__ ==
+    "__main__"), as for any process pool.
 
     The results come in the order of items. Each is the same as func(item)
     run alone: a run gives the same bits on any thread count and in any

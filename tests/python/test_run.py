@@ -2,9 +2,11 @@
 kinetic energy."""
 
 import copy
+import os
 import pickle
 import signal
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -139,3 +141,29 @@ def test_to_ase_gives_the_present_taons_by_group(examples):
     assert np.allclose(atoms.get_velocities(), e.velocities[e.present].astype(float))
     assert atoms.info["step"] == 2
     assert atoms.info["time"] == pytest.approx(2 * float(e.parameters[0]))
+
+
+def test_a_forked_child_runs_after_the_parent_used_worker_threads(examples, tmp_path):
+    """A fork (multiprocessing's default on Linux) does not take the law's
+    worker threads along; the child still runs, with the same bits."""
+    e = orvanta.load(examples / "square.ato")
+    e.run(2, threads=4)
+    pid = os.fork()
+    if pid == 0:
+        try:
+            child = orvanta.load(examples / "square.ato")
+            child.run(6, threads=4)
+            child.save(tmp_path / "child.ato")
+        finally:
+            os._exit(0)
+    deadline = time.monotonic() + 20
+    while os.waitpid(pid, os.WNOHANG) == (0, 0):
+        if time.monotonic() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            pytest.fail("the forked child never finished its run")
+        time.sleep(0.01)
+    alone = orvanta.load(examples / "square.ato")
+    alone.run(6, threads=4)
+    alone.save(tmp_path / "alone.ato")
+    assert (tmp_path / "child.ato").read_bytes() == (tmp_path / "alone.ato").read_bytes()
