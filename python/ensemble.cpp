@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/open.h"
 #include "io/record.h"
 
 namespace orv::python {
@@ -24,9 +25,7 @@ Ensemble EmptyEnsemble() {
 
 Ensemble LoadEnsemble(const std::string& path) {
   Ensemble e = EmptyEnsemble();
-  ReadTaonFileOrThrow(e.state, path);
-  UnpackTaonRecord(e.state);
-  e.state.StepCount = 0;
+  OpenEnsemble(e.state, path, OpenForRunner);
   return e;
 }
 

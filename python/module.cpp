@@ -12,7 +12,7 @@
 #include "arrays.h"
 #include "core/energy.h"
 #include "ensemble.h"
-#include "errors.h"
+#include "exceptions.h"
 #include "pyrun.h"
 #include "snapshot.h"
 

@@ -7,9 +7,11 @@
 #   app                  core, figures, io, view
 #   cli                  anything but ui
 #   ui                   anything but cli
+#   python (python/)     anything but ui and cli
 #
-# A folder includes its own files too. The view's Qt painter (scene.*) is the
-# one file of these floors that is built into the window library instead.
+# A folder includes its own files too; python/, outside src/, names its own
+# headers without a folder. The view's Qt painter (scene.*) is the one file
+# of these floors that is built into the window library instead.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_core core)
@@ -19,9 +21,36 @@ set(allowed_view core view)
 set(allowed_app core figures io view app)
 set(allowed_cli core figures io view app cli)
 set(allowed_ui core figures io view app ui)
+set(allowed_python core figures io view app "")
 set(qt_free_folders core figures io view app)
 
 set(failures "")
+
+# Checks the sources of `folder` against allowed_<folder>.
+function(check_folder folder sources)
+  set(found ${failures})
+  foreach(source ${sources})
+    file(RELATIVE_PATH name ${ROOT} ${source})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" target "${line}")
+      string(REGEX MATCH "^[^/]+/" target_folder "${target}")
+      string(REGEX REPLACE "/$" "" target_folder "${target_folder}")
+      if(NOT target_folder IN_LIST allowed_${folder})
+        list(APPEND found "${name} may not include \"${target}\"")
+      endif()
+    endforeach()
+    get_filename_component(stem ${source} NAME_WE)
+    if(folder IN_LIST qt_free_folders AND NOT (folder STREQUAL "view" AND stem STREQUAL "scene"))
+      file(STRINGS ${source} qt REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
+      if(qt)
+        list(APPEND found "${name} includes Qt: ${qt}")
+      endif()
+    endif()
+  endforeach()
+  set(failures ${found} PARENT_SCOPE)
+endfunction()
+
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${ROOT}/src ${ROOT}/src/*)
 foreach(folder ${folders})
   if(NOT IS_DIRECTORY ${ROOT}/src/${folder})
@@ -32,26 +61,10 @@ foreach(folder ${folders})
     continue()
   endif()
   file(GLOB_RECURSE sources ${ROOT}/src/${folder}/*.h ${ROOT}/src/${folder}/*.cpp)
-  foreach(source ${sources})
-    file(RELATIVE_PATH name ${ROOT} ${source})
-    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line ${includes})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" target "${line}")
-      string(REGEX MATCH "^[^/]+/" target_folder "${target}")
-      string(REGEX REPLACE "/$" "" target_folder "${target_folder}")
-      if(NOT target_folder IN_LIST allowed_${folder})
-        list(APPEND failures "${name} may not include \"${target}\"")
-      endif()
-    endforeach()
-    get_filename_component(stem ${source} NAME_WE)
-    if(folder IN_LIST qt_free_folders AND NOT (folder STREQUAL "view" AND stem STREQUAL "scene"))
-      file(STRINGS ${source} qt REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
-      if(qt)
-        list(APPEND failures "${name} includes Qt: ${qt}")
-      endif()
-    endif()
-  endforeach()
+  check_folder(${folder} "${sources}")
 endforeach()
+file(GLOB python_sources ${ROOT}/python/*.h ${ROOT}/python/*.cpp)
+check_folder(python "${python_sources}")
 
 if(failures)
   list(JOIN failures "\n  " text)
