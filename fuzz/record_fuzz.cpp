@@ -50,9 +50,9 @@ GlobalState MarkedState() {
   s.FileRecord.fill(0x5A);
   for (int j = 1; j <= MaxTaons; ++j) {
     s.TaonPresent[j] = static_cast<uint8_t>(j);
-    for (ArrayMember m : CurrentArrays) (s.*m)[j] = j + 0.25L;
-    for (ArrayMember m : NextArrays) (s.*m)[j] = -j;
-    for (ArrayMember m : ViewArrays) (s.*m)[j] = j * 0.5L;
+    for (EnsembleArray m : CurrentArrays) (s.*m)[j] = j + 0.25L;
+    for (EnsembleArray m : NextArrays) (s.*m)[j] = -j;
+    for (EnsembleArray m : ViewArrays) (s.*m)[j] = j * 0.5L;
   }
   for (int k = 0; k < TRunParameters::Count; ++k) s.RunParameters[k] = k + 0.5L;
   return s;

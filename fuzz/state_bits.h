@@ -24,20 +24,10 @@ inline bool SameSlots(const SlotArray<Extended>& a, const SlotArray<Extended>& b
   return true;
 }
 
-using ArrayMember = SlotArray<Extended> GlobalState::*;
-
-inline constexpr ArrayMember CurrentArrays[] = {&GlobalState::TaonX,  &GlobalState::TaonY,
-                                                &GlobalState::TaonZ,  &GlobalState::TaonUX,
-                                                &GlobalState::TaonUY, &GlobalState::TaonUZ};
-inline constexpr ArrayMember NextArrays[] = {&GlobalState::NextX,  &GlobalState::NextY,
-                                             &GlobalState::NextZ,  &GlobalState::NextUX,
-                                             &GlobalState::NextUY, &GlobalState::NextUZ};
-inline constexpr ArrayMember ViewArrays[] = {&GlobalState::ViewX, &GlobalState::ViewY,
-                                             &GlobalState::ViewZ};
-
-template <class Arrays>
-bool SameArrays(const GlobalState& a, const GlobalState& b, const Arrays& arrays) {
-  for (ArrayMember m : arrays) {
+// The given ensemble arrays (all of them unless told) agree bit for bit.
+inline bool SameArrays(const GlobalState& a, const GlobalState& b,
+                       std::span<const EnsembleArray> arrays = EnsembleArrays) {
+  for (EnsembleArray m : arrays) {
     if (!SameSlots(a.*m, b.*m)) return false;
   }
   return true;
@@ -49,8 +39,7 @@ inline bool SameEnsemble(const GlobalState& a, const GlobalState& b) {
     if (!SameBits(a.RunParameters[k], b.RunParameters[k])) return false;
   }
   return a.TaonPresent == b.TaonPresent && a.StepCount == b.StepCount &&
-         a.FileRecord == b.FileRecord && SameArrays(a, b, CurrentArrays) &&
-         SameArrays(a, b, NextArrays) && SameArrays(a, b, ViewArrays);
+         a.FileRecord == b.FileRecord && SameArrays(a, b);
 }
 
 }  // namespace orv::fuzz

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/extended.h"
@@ -47,7 +49,9 @@ inline constexpr Extended TRunParameters::*RunParameterMembers[TRunParameters::C
     &TRunParameters::G2, &TRunParameters::A3, &TRunParameters::B3, &TRunParameters::C3,
     &TRunParameters::D3, &TRunParameters::F3, &TRunParameters::G3};
 
-inline Extended& TRunParameters::operator[](int k) { return this->*RunParameterMembers[k]; }
+inline Extended& TRunParameters::operator[](int k) {
+  return this->*RunParameterMembers[k];
+}
 inline const Extended& TRunParameters::operator[](int k) const {
   return this->*RunParameterMembers[k];
 }
@@ -109,6 +113,21 @@ struct GlobalState {
   std::array<uint8_t, TaonRecordSize> FileRecord{};
 };
 
+// The fifteen ensemble arrays, in the order they are declared above: the six
+// current arrays, the six Next arrays, then the three View arrays. Code that
+// copies, compares or fills every array of the ensemble walks this list.
+using EnsembleArray = SlotArray<Extended> GlobalState::*;
+inline constexpr int EnsembleArrayCount = 15;
+inline constexpr EnsembleArray EnsembleArrays[EnsembleArrayCount] = {
+    &GlobalState::TaonX,  &GlobalState::TaonY,  &GlobalState::TaonZ,  &GlobalState::TaonUX,
+    &GlobalState::TaonUY, &GlobalState::TaonUZ, &GlobalState::NextX,  &GlobalState::NextY,
+    &GlobalState::NextZ,  &GlobalState::NextUX, &GlobalState::NextUY, &GlobalState::NextUZ,
+    &GlobalState::ViewX,  &GlobalState::ViewY,  &GlobalState::ViewZ};
+// The three families as parts of that list.
+inline constexpr std::span<const EnsembleArray> CurrentArrays{EnsembleArrays, 6};
+inline constexpr std::span<const EnsembleArray> NextArrays{EnsembleArrays + 6, 6};
+inline constexpr std::span<const EnsembleArray> ViewArrays{EnsembleArrays + 12, 3};
+
 // Group 1..3 of slot j among N slots: 1..N-50, N-49..N-25, N-24..N.
 constexpr int GroupOf(int j, int N = MaxTaons) {
   if (j <= N - 50) return 1;
@@ -119,12 +138,11 @@ constexpr int GroupOf(int j, int N = MaxTaons) {
 // Sets slot j's Next and View copies from its current position and velocity,
 // as loading a file does for every slot and the editor's OK for present ones.
 inline void CopyCurrentToNextAndView(GlobalState& s, int j) {
-  s.ViewX[j] = s.NextX[j] = s.TaonX[j];
-  s.ViewY[j] = s.NextY[j] = s.TaonY[j];
-  s.ViewZ[j] = s.NextZ[j] = s.TaonZ[j];
-  s.NextUX[j] = s.TaonUX[j];
-  s.NextUY[j] = s.TaonUY[j];
-  s.NextUZ[j] = s.TaonUZ[j];
+  for (std::size_t a = 0; a < CurrentArrays.size(); ++a) {
+    (s.*NextArrays[a])[j] = (s.*CurrentArrays[a])[j];
+  }
+  for (std::size_t a = 0; a < ViewArrays.size(); ++a)
+    (s.*ViewArrays[a])[j] = (s.*CurrentArrays[a])[j];
 }
 
 }  // namespace orv

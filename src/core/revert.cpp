@@ -4,41 +4,28 @@ namespace orv {
 
 namespace {
 
-// Copies the ensemble's fields between a state and a snapshot, either way,
-// so that the two directions can never list different fields.
-template <class From, class To>
-void CopyEnsemble(const From& from, To& to) {
-  to.TaonCount = from.TaonCount;
-  to.TaonPresent = from.TaonPresent;
-  to.TaonX = from.TaonX;
-  to.TaonY = from.TaonY;
-  to.TaonZ = from.TaonZ;
-  to.TaonUX = from.TaonUX;
-  to.TaonUY = from.TaonUY;
-  to.TaonUZ = from.TaonUZ;
-  to.NextX = from.NextX;
-  to.NextY = from.NextY;
-  to.NextZ = from.NextZ;
-  to.NextUX = from.NextUX;
-  to.NextUY = from.NextUY;
-  to.NextUZ = from.NextUZ;
-  to.ViewX = from.ViewX;
-  to.ViewY = from.ViewY;
-  to.ViewZ = from.ViewZ;
-  to.RunParameters = from.RunParameters;
-  to.StepCount = from.StepCount;
+// Calls copy(field of the state, field of the snapshot) for every field the
+// snapshot holds, so that taking and restoring can never list different
+// fields.
+template <class State, class Snapshot, class Copy>
+void EachField(State& state, Snapshot& snapshot, Copy copy) {
+  copy(state.TaonCount, snapshot.TaonCount);
+  copy(state.TaonPresent, snapshot.TaonPresent);
+  for (int k = 0; k < EnsembleArrayCount; ++k) copy(state.*EnsembleArrays[k], snapshot.arrays[k]);
+  copy(state.RunParameters, snapshot.RunParameters);
+  copy(state.StepCount, snapshot.StepCount);
 }
 
 }  // namespace
 
 EnsembleSnapshot TakeEnsembleSnapshot(const GlobalState& state) {
   EnsembleSnapshot snapshot;
-  CopyEnsemble(state, snapshot);
+  EachField(state, snapshot, [](const auto& from, auto& to) { to = from; });
   return snapshot;
 }
 
 void RestoreEnsembleSnapshot(GlobalState& state, const EnsembleSnapshot& snapshot) {
-  CopyEnsemble(snapshot, state);
+  EachField(state, snapshot, [](auto& to, const auto& from) { to = from; });
 }
 
 }  // namespace orv

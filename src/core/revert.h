@@ -4,6 +4,7 @@
 // part of it: going back in time does not move the camera or rename the file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/global.h"
@@ -13,11 +14,8 @@ namespace orv {
 struct EnsembleSnapshot {
   int32_t TaonCount = MaxTaons;
   SlotArray<uint8_t> TaonPresent{};
-  SlotArray<Extended> TaonX{}, TaonY{}, TaonZ{};
-  SlotArray<Extended> TaonUX{}, TaonUY{}, TaonUZ{};
-  SlotArray<Extended> NextX{}, NextY{}, NextZ{};
-  SlotArray<Extended> NextUX{}, NextUY{}, NextUZ{};
-  SlotArray<Extended> ViewX{}, ViewY{}, ViewZ{};
+  // The ensemble arrays in the order of EnsembleArrays.
+  std::array<SlotArray<Extended>, EnsembleArrayCount> arrays{};
   TRunParameters RunParameters;
   int32_t StepCount = 0;
 };

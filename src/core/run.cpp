@@ -138,14 +138,9 @@ bool FastPhase(GlobalState& w, const Phase& phase, const RunSwitches& sw, int th
 
 // ---- one step on a working copy, committed only when it succeeded -----------
 
-// The arrays a step writes.
+// The arrays a step writes: every ensemble array.
 void CopyMotion(GlobalState& to, const GlobalState& from) {
-  SlotArray<Extended> GlobalState::*const arrays[] = {
-      &GlobalState::TaonX,  &GlobalState::TaonY,  &GlobalState::TaonZ,  &GlobalState::TaonUX,
-      &GlobalState::TaonUY, &GlobalState::TaonUZ, &GlobalState::NextX,  &GlobalState::NextY,
-      &GlobalState::NextZ,  &GlobalState::NextUX, &GlobalState::NextUY, &GlobalState::NextUZ,
-      &GlobalState::ViewX,  &GlobalState::ViewY,  &GlobalState::ViewZ};
-  for (auto array : arrays) to.*array = from.*array;
+  for (EnsembleArray array : EnsembleArrays) to.*array = from.*array;
 }
 
 // A state holding what a step reads and writes.

@@ -8,11 +8,11 @@ namespace {
 
 constexpr Extended Pi = 3.141592653589793238462643383279502884L;
 
-Point3 ViewPoint(const GlobalState& s, int j) {
+Vec3 ViewPoint(const GlobalState& s, int j) {
   return {s.ViewX[j], s.ViewY[j], s.ViewZ[j]};
 }
 
-void SetViewPoint(GlobalState& s, int j, const Point3& p) {
+void SetViewPoint(GlobalState& s, int j, const Vec3& p) {
   s.ViewX[j] = p.x;
   s.ViewY[j] = p.y;
   s.ViewZ[j] = p.z;
@@ -46,9 +46,9 @@ void BuildTetraSpiral(GlobalState& s) {
 
   // Each new point is written before the next row reads it.
   for (const auto& step : SpiralSteps) {
-    const Point3 M = DivideSegment(1, ViewPoint(s, step.a), ViewPoint(s, step.b));
-    const Point3 G = DivideSegment(0.5, ViewPoint(s, step.c), M);
-    const Point3 Q = ViewPoint(s, step.q);
+    const Vec3 M = DivideSegment(1, ViewPoint(s, step.a), ViewPoint(s, step.b));
+    const Vec3 G = DivideSegment(0.5, ViewPoint(s, step.c), M);
+    const Vec3 Q = ViewPoint(s, step.q);
     SetViewPoint(s, step.k, {2 * G.x - Q.x, 2 * G.y - Q.y, 2 * G.z - Q.z});
   }
 }
@@ -79,7 +79,7 @@ void BuildTaonSquare(GlobalState& s) {
 
 }  // namespace
 
-Point3 DivideSegment(double lambda, const Point3& A, const Point3& B) {
+Vec3 DivideSegment(double lambda, const Vec3& A, const Vec3& B) {
   const Extended l = lambda;
   return {(l * A.x + B.x) / (l + 1), (l * A.y + B.y) / (l + 1), (l * A.z + B.z) / (l + 1)};
 }

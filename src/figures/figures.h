@@ -4,18 +4,15 @@
 #pragma once
 
 #include "core/global.h"
+#include "core/vec3.h"
 
 namespace orv {
-
-struct Point3 {
-  Extended x = 0, y = 0, z = 0;
-};
 
 // The point P on the line through B and A with BP : PA = lambda : 1, that is
 // (lambda * A + B) / (lambda + 1) for each coordinate. lambda = 1 gives the
 // midpoint of AB; lambda = 1/2 with B the midpoint of two vertices of a
 // triangle and A its third vertex gives the triangle's centroid.
-Point3 DivideSegment(double lambda, const Point3& A, const Point3& B);
+Vec3 DivideSegment(double lambda, const Vec3& A, const Vec3& B);
 
 // Clears ViewX/ViewY/ViewZ of all slots, then builds, by SpiralView:
 // - true: the tetra-spiral into ViewX/ViewY/ViewZ of slots 1..19 (only while

@@ -10,11 +10,11 @@ namespace orv {
 ListIndexError::ListIndexError(int index)
     : std::runtime_error("List index out of bounds (" + std::to_string(index) + ")") {}
 
-Triple ReadGridRow(const CellReader& cells, std::string_view slotText, char sep) {
+Vec3 ReadGridRow(const CellReader& cells, std::string_view slotText, char sep) {
   const int row = ParseInteger(slotText);
   if (row < 0) throw ListIndexError(row);
   auto cell = [&](int column) { return row <= MaxTaons ? cells(column, row) : std::string(); };
-  Triple t;
+  Vec3 t;
   t.x = ParseExtended(cell(1), sep);
   t.y = ParseExtended(cell(2), sep);
   t.z = ParseExtended(cell(3), sep);
@@ -27,7 +27,7 @@ Extended Square(Extended v) {
   return v * v;
 }
 
-Extended Distance(const Triple& a, const Triple& b) {
+Extended Distance(const Vec3& a, const Vec3& b) {
   return std::sqrt(Square(b.x - a.x) + Square(b.y - a.y) + Square(b.z - a.z));
 }
 
@@ -46,29 +46,29 @@ auto Stage(F f) {
 
 Extended CalculateDistance(const CellReader& cells, std::string_view slot1, std::string_view slot2,
                            char sep) {
-  const Triple p1 = ReadGridRow(cells, slot1, sep);
-  const Triple p2 = ReadGridRow(cells, slot2, sep);
+  const Vec3 p1 = ReadGridRow(cells, slot1, sep);
+  const Vec3 p2 = ReadGridRow(cells, slot2, sep);
   return Stage([&] { return Distance(p1, p2); });
 }
 
-Triple CalculateFourthPoint(const CellReader& cells, std::string_view slot1, std::string_view slot2,
-                            std::string_view slot3, bool del, char sep) {
-  const Triple p1 = ReadGridRow(cells, slot1, sep);
-  const Triple p2 = ReadGridRow(cells, slot2, sep);
-  const Triple p3 = ReadGridRow(cells, slot3, sep);
+Vec3 CalculateFourthPoint(const CellReader& cells, std::string_view slot1, std::string_view slot2,
+                          std::string_view slot3, bool del, char sep) {
+  const Vec3 p1 = ReadGridRow(cells, slot1, sep);
+  const Vec3 p2 = ReadGridRow(cells, slot2, sep);
+  const Vec3 p3 = ReadGridRow(cells, slot3, sep);
   const Extended x1 = p1.x, y1 = p1.y, z1 = p1.z;
   const Extended x2 = p2.x, y2 = p2.y, z2 = p2.z;
 
   // Edge length of the tetrahedron and centroid of the base.
   const Extended d = Stage([&] { return Distance(p1, p2); });
-  const Triple g = Stage([&] {
-    return Triple{(p1.x + p2.x + p3.x) / 3, (p1.y + p2.y + p3.y) / 3, (p1.z + p2.z + p3.z) / 3};
+  const Vec3 g = Stage([&] {
+    return Vec3{(p1.x + p2.x + p3.x) / 3, (p1.y + p2.y + p3.y) / 3, (p1.z + p2.z + p3.z) / 3};
   });
   // Normal of the base: (G - P1) x (G - P2).
-  const Triple n = Stage([&] {
-    return Triple{(g.y - y1) * (g.z - z2) - (g.z - z1) * (g.y - y2),
-                  (g.z - z1) * (g.x - x2) - (g.x - x1) * (g.z - z2),
-                  (g.x - x1) * (g.y - y2) - (g.y - y1) * (g.x - x2)};
+  const Vec3 n = Stage([&] {
+    return Vec3{(g.y - y1) * (g.z - z2) - (g.z - z1) * (g.y - y2),
+                (g.z - z1) * (g.x - x2) - (g.x - x1) * (g.z - z2),
+                (g.x - x1) * (g.y - y2) - (g.y - y1) * (g.x - x2)};
   });
   // The apex lies on G + s * n; with z as the parameter, |apex - P1| = d is
   // the quadratic w Z^2 + t Z + K = 0.
@@ -86,7 +86,7 @@ Triple CalculateFourthPoint(const CellReader& cells, std::string_view slot1, std
   // The absolute value keeps a negative discriminant from failing.
   const Extended s = Stage([&] { return std::sqrt(std::fabs(Square(t) - 4 * w * K)); });
   return Stage([&] {
-    Triple apex;
+    Vec3 apex;
     apex.z = del ? (s - t) / (2 * w) : (-t - s) / (2 * w);
     apex.x = (apex.z - g.z) * n.x / n.z + g.x;
     apex.y = (apex.z - g.z) * n.y / n.z + g.y;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/extended.h"
+#include "core/vec3.h"
 
 namespace orv {
 
@@ -25,12 +26,8 @@ class ListIndexError : public std::runtime_error {
   explicit ListIndexError(int index);
 };
 
-struct Triple {
-  Extended x = 0, y = 0, z = 0;
-};
-
 // The values of columns 1, 2, 3 of the row named by slotText.
-Triple ReadGridRow(const CellReader& cells, std::string_view slotText, char sep);
+Vec3 ReadGridRow(const CellReader& cells, std::string_view slotText, char sep);
 
 // Euclidean distance between the rows named by the two slot texts.
 Extended CalculateDistance(const CellReader& cells, std::string_view slot1, std::string_view slot2,
@@ -39,7 +36,7 @@ Extended CalculateDistance(const CellReader& cells, std::string_view slot1, std:
 // The point on the normal through the centroid of the three rows whose
 // distance from the first equals the distance between the first two; `del`
 // (the "(+/-)Del^0.5" box) picks the root with the larger z.
-Triple CalculateFourthPoint(const CellReader& cells, std::string_view slot1, std::string_view slot2,
-                            std::string_view slot3, bool del, char sep);
+Vec3 CalculateFourthPoint(const CellReader& cells, std::string_view slot1, std::string_view slot2,
+                          std::string_view slot3, bool del, char sep);
 
 }  // namespace orv

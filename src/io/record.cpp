@@ -1,7 +1,9 @@
 #include "io/record.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "io/documents.h"
 
@@ -9,17 +11,11 @@ namespace orv {
 
 namespace {
 
-// The six current arrays in record order, with their offsets.
-struct RecordArray {
-  int offset;
-  SlotArray<Extended> GlobalState::*array;
-};
-
-constexpr RecordArray CurrentArrays[] = {
-    {RecordTaonXOffset, &GlobalState::TaonX},   {RecordTaonYOffset, &GlobalState::TaonY},
-    {RecordTaonZOffset, &GlobalState::TaonZ},   {RecordTaonUXOffset, &GlobalState::TaonUX},
-    {RecordTaonUYOffset, &GlobalState::TaonUY}, {RecordTaonUZOffset, &GlobalState::TaonUZ},
-};
+// Where each of the six current arrays (in the order of CurrentArrays)
+// starts in the record.
+constexpr int CurrentArrayOffsets[] = {RecordTaonXOffset,  RecordTaonYOffset,  RecordTaonZOffset,
+                                       RecordTaonUXOffset, RecordTaonUYOffset, RecordTaonUZOffset};
+static_assert(std::size(CurrentArrayOffsets) == CurrentArrays.size());
 
 // Reads one record of name into FileRecord; false when it cannot be opened,
 // with the reason in openError.
@@ -44,8 +40,8 @@ void PackTaonRecord(GlobalState& s) {
   }
   for (int j = 1; j <= MaxTaons; ++j) record[RecordPresentOffset + j - 1] = s.TaonPresent[j];
   for (int j = 1; j <= MaxTaons; ++j) {
-    for (const auto& a : CurrentArrays) {
-      StoreExtended((s.*a.array)[j], record + RecordSlotOffset(a.offset, j));
+    for (std::size_t a = 0; a < CurrentArrays.size(); ++a) {
+      StoreExtended((s.*CurrentArrays[a])[j], record + RecordSlotOffset(CurrentArrayOffsets[a], j));
     }
   }
 }
@@ -57,8 +53,8 @@ void UnpackTaonRecord(GlobalState& s) {
   }
   for (int j = 1; j <= MaxTaons; ++j) s.TaonPresent[j] = record[RecordPresentOffset + j - 1];
   for (int j = 1; j <= MaxTaons; ++j) {
-    for (const auto& a : CurrentArrays) {
-      (s.*a.array)[j] = LoadExtended(record + RecordSlotOffset(a.offset, j));
+    for (std::size_t a = 0; a < CurrentArrays.size(); ++a) {
+      (s.*CurrentArrays[a])[j] = LoadExtended(record + RecordSlotOffset(CurrentArrayOffsets[a], j));
     }
     CopyCurrentToNextAndView(s, j);
   }

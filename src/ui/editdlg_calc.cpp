@@ -45,7 +45,7 @@ void TEditDlg::ResetClick(int n) {
 }
 
 void TEditDlg::Calculate5Click() {
-  const Triple apex =
+  const Vec3 apex =
       CalculateFourthPoint(GridCells(*DaonsTable), TextOf(EditCal5Part1), TextOf(EditCal5Part2),
                            TextOf(EditCal5Part3), Del->isChecked(), LocaleDecimalSeparator());
   SetFieldText(EditResultX4, NumberText(apex.x));

@@ -56,11 +56,10 @@ void MatrixFromIncrements(GlobalState& s) {
   s.RotationMatrix = RotationFrom(s.DeltaTeta, s.DeltaPsi, s.DeltaPhi);
 }
 
-void RotatePoint(const Matrix3& m, Extended x, Extended y, Extended z, Extended& r1, Extended& r2,
-                 Extended& r3) {
-  r1 = m[0][0] * x + m[0][1] * y + m[0][2] * z;
-  r2 = m[1][0] * x + m[1][1] * y + m[1][2] * z;
-  r3 = m[2][0] * x + m[2][1] * y + m[2][2] * z;
+Vec3 RotatePoint(const Matrix3& m, const Vec3& p) {
+  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z,
+          m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
+          m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z};
 }
 
 bool RoundHalfEven(Extended v, int32_t& out) {
@@ -82,9 +81,8 @@ void ProjectTaons(GlobalState& s) {
   const int n = ClampSlots(s.TaonCount);
   for (int i = 1; i <= n; ++i) {
     if (s.TaonPresent[i] == 0) continue;
-    Extended r1, r2, r3;
-    RotatePoint(s.RotationMatrix, s.ViewX[i], s.ViewY[i], s.ViewZ[i], r1, r2, r3);
-    ProjectToSlot(s, i, r1, r3);
+    const Vec3 r = RotatePoint(s.RotationMatrix, {s.ViewX[i], s.ViewY[i], s.ViewZ[i]});
+    ProjectToSlot(s, i, r.x, r.z);
   }
 }
 
@@ -92,12 +90,11 @@ void ProjectSpiralPoints(GlobalState& s, int K) {
   const KeepFloatFlags keep;  // as in ProjectTaons
   const int n = ClampSlots(K);
   for (int i = 1; i <= n; ++i) {
-    Extended r1, r2, r3;
-    RotatePoint(s.RotationMatrix, s.ViewX[i], s.ViewY[i], s.ViewZ[i], r1, r2, r3);
-    s.ViewX[i] = r1;
-    s.ViewY[i] = r2;
-    s.ViewZ[i] = r3;
-    ProjectToSlot(s, i, r1, r3);
+    const Vec3 r = RotatePoint(s.RotationMatrix, {s.ViewX[i], s.ViewY[i], s.ViewZ[i]});
+    s.ViewX[i] = r.x;
+    s.ViewY[i] = r.y;
+    s.ViewZ[i] = r.z;
+    ProjectToSlot(s, i, r.x, r.z);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/global.h"
+#include "core/vec3.h"
 
 namespace orv {
 
@@ -17,9 +18,8 @@ void MatrixFromAngles(GlobalState& s);
 // RotationMatrix by the same formula from DeltaTeta, DeltaPsi, DeltaPhi.
 void MatrixFromIncrements(GlobalState& s);
 
-// (r1, r2, r3) = m * (x, y, z), each sum formed left to right.
-void RotatePoint(const Matrix3& m, Extended x, Extended y, Extended z, Extended& r1, Extended& r2,
-                 Extended& r3);
+// m * p, each sum formed left to right.
+Vec3 RotatePoint(const Matrix3& m, const Vec3& p);
 
 // v rounded to the nearest integer, ties to even. False, with out untouched,
 // for NaN, infinities and results beyond the 32-bit range.

@@ -79,12 +79,7 @@ inline bool SameBits(const SlotArray<Extended>& a, const SlotArray<Extended>& b)
 
 // True when every array a step writes, and StepCount, agree bit for bit.
 inline bool SameMotion(const GlobalState& a, const GlobalState& b) {
-  const SlotArray<Extended> GlobalState::*arrays[] = {
-      &GlobalState::TaonX,  &GlobalState::TaonY,  &GlobalState::TaonZ,  &GlobalState::TaonUX,
-      &GlobalState::TaonUY, &GlobalState::TaonUZ, &GlobalState::NextX,  &GlobalState::NextY,
-      &GlobalState::NextZ,  &GlobalState::NextUX, &GlobalState::NextUY, &GlobalState::NextUZ,
-      &GlobalState::ViewX,  &GlobalState::ViewY,  &GlobalState::ViewZ};
-  for (auto array : arrays) {
+  for (EnsembleArray array : EnsembleArrays) {
     if (!SameBits(a.*array, b.*array)) return false;
   }
   return a.StepCount == b.StepCount;

@@ -30,11 +30,9 @@ Extended FromBits(uint64_t mantissa, uint16_t signExponent) {
 // and an unnormal that a value copy would change.
 GlobalState Filled() {
   GlobalState s;
-  SlotArray<Extended>* arrays[] = {&s.TaonX,  &s.TaonY,  &s.TaonZ, &s.TaonUX, &s.TaonUY,
-                                   &s.TaonUZ, &s.NextX,  &s.NextY, &s.NextZ,  &s.NextUX,
-                                   &s.NextUY, &s.NextUZ, &s.ViewX, &s.ViewY,  &s.ViewZ};
   int k = 1;
-  for (SlotArray<Extended>* array : arrays) {
+  for (EnsembleArray member : EnsembleArrays) {
+    SlotArray<Extended>* array = &(s.*member);
     for (int j = 1; j <= MaxTaons; ++j) (*array)[j] = k * 1000 + j + 0.125L;
     (*array)[7] = FromBits(0xA000000000000001ULL, 0x7FFF);  // signalling NaN
     (*array)[8] = FromBits(0x0000000000000005ULL, 0x4000);  // unnormal
@@ -57,12 +55,7 @@ TEST(EnsembleSnapshot, RestoresTheEnsembleBitForBit) {
   s.CurrentFileName = "other.ato";
   s.StepCount = -5;
   RestoreEnsembleSnapshot(s, snapshot);
-  SlotArray<Extended> GlobalState::*arrays[] = {
-      &GlobalState::TaonX,  &GlobalState::TaonY,  &GlobalState::TaonZ,  &GlobalState::TaonUX,
-      &GlobalState::TaonUY, &GlobalState::TaonUZ, &GlobalState::NextX,  &GlobalState::NextY,
-      &GlobalState::NextZ,  &GlobalState::NextUX, &GlobalState::NextUY, &GlobalState::NextUZ,
-      &GlobalState::ViewX,  &GlobalState::ViewY,  &GlobalState::ViewZ};
-  for (auto array : arrays) EXPECT_TRUE(SameBits(s.*array, before.*array));
+  for (EnsembleArray array : EnsembleArrays) EXPECT_TRUE(SameBits(s.*array, before.*array));
   for (int p = 0; p < TRunParameters::Count; ++p) {
     EXPECT_TRUE(SameBits(s.RunParameters[p], before.RunParameters[p])) << p;
   }

@@ -130,13 +130,8 @@ TEST(Step, BlockadeHoldsItsSlots) {
   auto unchanged = [&](int i, const SlotArray<Extended> GlobalState::*a) {
     return Same((s.*a)[i], (before.*a)[i]);
   };
-  const SlotArray<Extended> GlobalState::*all[] = {
-      &GlobalState::TaonX,  &GlobalState::TaonY,  &GlobalState::TaonZ,  &GlobalState::TaonUX,
-      &GlobalState::TaonUY, &GlobalState::TaonUZ, &GlobalState::NextX,  &GlobalState::NextY,
-      &GlobalState::NextZ,  &GlobalState::NextUX, &GlobalState::NextUY, &GlobalState::NextUZ,
-      &GlobalState::ViewX,  &GlobalState::ViewY,  &GlobalState::ViewZ};
   for (int i : {5, 73, 76, 78, 80, 90}) {
-    for (auto a : all) EXPECT_TRUE(unchanged(i, a)) << "slot " << i;
+    for (auto a : EnsembleArrays) EXPECT_TRUE(unchanged(i, a)) << "slot " << i;
   }
   for (int i : {71, 75}) {
     EXPECT_FALSE(unchanged(i, &GlobalState::TaonX)) << i;

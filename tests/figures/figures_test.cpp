@@ -16,11 +16,11 @@ bool SameBits(const SlotArray<Extended>& a, const SlotArray<Extended>& b) {
   return true;
 }
 
-Point3 View(const GlobalState& s, int j) {
+Vec3 View(const GlobalState& s, int j) {
   return {s.ViewX[j], s.ViewY[j], s.ViewZ[j]};
 }
 
-Extended Distance(const Point3& a, const Point3& b) {
+Extended Distance(const Vec3& a, const Vec3& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                    (a.z - b.z) * (a.z - b.z));
 }
@@ -33,13 +33,13 @@ GlobalState Spiral() {
 }
 
 TEST(DivideSegment, MidpointAndCentroid) {
-  const Point3 A{2, -4, 6}, B{4, 8, -2}, C{-3, 5, 11};
-  const Point3 M = DivideSegment(1, A, B);
+  const Vec3 A{2, -4, 6}, B{4, 8, -2}, C{-3, 5, 11};
+  const Vec3 M = DivideSegment(1, A, B);
   EXPECT_EQ(M.x, 3);
   EXPECT_EQ(M.y, 2);
   EXPECT_EQ(M.z, 2);
   // The centroid of ABC from C and the midpoint of AB.
-  const Point3 G = DivideSegment(0.5, C, M);
+  const Vec3 G = DivideSegment(0.5, C, M);
   EXPECT_NEAR(G.x, 1, 1e-18);
   EXPECT_NEAR(G.y, 3, 1e-18);
   EXPECT_NEAR(G.z, 5, 1e-18);
@@ -110,9 +110,9 @@ TEST(TetraSpiral, PointsHaveTheirExactDistances) {
   EXPECT_NEAR(s.ViewY[4], std::sqrt(2.0L) / 2, 1e-15);
   EXPECT_NEAR(s.ViewZ[4], 1 / (2 * std::sqrt(3.0L)), 1e-15);
   // 6 is 3 mirrored through the centroid of the face 1-2-5.
-  const Point3 G{(s.ViewX[1] + s.ViewX[2] + s.ViewX[5]) / 3,
-                 (s.ViewY[1] + s.ViewY[2] + s.ViewY[5]) / 3,
-                 (s.ViewZ[1] + s.ViewZ[2] + s.ViewZ[5]) / 3};
+  const Vec3 G{(s.ViewX[1] + s.ViewX[2] + s.ViewX[5]) / 3,
+               (s.ViewY[1] + s.ViewY[2] + s.ViewY[5]) / 3,
+               (s.ViewZ[1] + s.ViewZ[2] + s.ViewZ[5]) / 3};
   EXPECT_NEAR(Distance(View(s, 6), G), Distance(View(s, 3), G), 1e-15);
 }
 
@@ -181,7 +181,7 @@ TEST(TaonSquare, FillsSlotsOneToFourAndTheParameters) {
   BuildDefaultFigure(s);
 
   constexpr Extended c = 0.212L;
-  const Point3 Square[] = {{c, c, -c}, {c, c, c}, {-c, c, c}, {-c, c, -c}};
+  const Vec3 Square[] = {{c, c, -c}, {c, c, c}, {-c, c, c}, {-c, c, -c}};
   for (int j = 1; j <= 4; ++j) {
     SCOPED_TRACE(j);
     EXPECT_EQ(s.TaonPresent[j], 1);  // odd slots were absent before

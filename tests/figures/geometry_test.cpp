@@ -90,7 +90,7 @@ TEST(Distance, OverflowIsAnError) {
 }
 
 struct ApexCase {
-  Triple p1, p2, p3;
+  Vec3 p1, p2, p3;
   Extended x, y, zChecked, zUnchecked;
 };
 
@@ -119,7 +119,7 @@ TEST(FourthPoint, ApexOverTheBase) {
         .Slot(9, c.p2.x, c.p2.y, c.p2.z)
         .Slot(7, c.p3.x, c.p3.y, c.p3.z);
     for (bool del : {true, false}) {
-      const Triple a = CalculateFourthPoint(grid.Reader(), "4", "9", "7", del, '.');
+      const Vec3 a = CalculateFourthPoint(grid.Reader(), "4", "9", "7", del, '.');
       EXPECT_NEAR(static_cast<double>(a.x), static_cast<double>(c.x), 1e-12);
       EXPECT_NEAR(static_cast<double>(a.y), static_cast<double>(c.y), 1e-12);
       EXPECT_NEAR(static_cast<double>(a.z), static_cast<double>(del ? c.zChecked : c.zUnchecked),
@@ -134,7 +134,7 @@ TEST(FourthPoint, ApexOverTheBase) {
 
 TEST(FourthPoint, DegenerateBasesFailWithTheirOwnError) {
   struct Case {
-    Triple p2, p3;
+    Vec3 p2, p3;
     const char* message;
   };
   const Case cases[] = {

@@ -136,9 +136,8 @@ TEST(ProjectTaons, TetaHalfPiTurnsDepthIntoScreenDown) {
   s.Teta = Pi / 2;
   Place(s, 1, 0, 1, 0);
   ProjectTaons(s);
-  Extended r1, r2, r3;
-  RotatePoint(s.RotationMatrix, 0, 1, 0, r1, r2, r3);
-  EXPECT_NEAR(r3, 1, 1e-18L);
+  const Vec3 r = RotatePoint(s.RotationMatrix, {0, 1, 0});
+  EXPECT_NEAR(r.z, 1, 1e-18L);
   EXPECT_EQ(s.ScreenX[1], 400);
   EXPECT_EQ(s.ScreenY[1], 210);
 }
