@@ -13,7 +13,7 @@
 #include "core/run.h"
 #include "figures/figures.h"
 #include "io/record.h"
-#include "ui/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "ui/mainform.h"
 #include "view/scene.h"
 
@@ -77,7 +77,7 @@ BENCHMARK(BM_PaintSpiral);
 struct Window {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvanta-paint-bench";
   orv::GlobalState state;
-  orv::ScriptedDialogs dialogs;
+  orv::test::ScriptedDialogs dialogs;
   std::unique_ptr<orv::TMainForm> form;
 
   Window() {

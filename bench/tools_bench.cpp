@@ -14,7 +14,7 @@
 #include <fstream>
 #include <memory>
 
-#include "ui/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "ui/energywindow.h"
 #include "ui/mainform.h"
 
@@ -25,7 +25,7 @@ constexpr int RunSteps = 200;
 struct Window {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvanta-tools-bench";
   orv::GlobalState state;
-  orv::ScriptedDialogs dialogs;
+  orv::test::ScriptedDialogs dialogs;
   std::unique_ptr<orv::TMainForm> form;
 
   Window() {

@@ -1,10 +1,10 @@
 // Every modal choice of the windows goes through Dialogs, so that window tests
-// can answer file dialogs, questions and messages without a person.
+// can answer file dialogs, questions and messages without a person (the
+// scripted answers live with the tests, in tests/support).
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <optional>
 
 class QWidget;
@@ -46,38 +46,6 @@ class QtDialogs : public Dialogs {
   std::optional<int> AskInteger(QWidget* parent, const QString& label, int value, int minimum,
                                 int maximum) override;
   void Error(QWidget* parent, const QString& text) override;
-};
-
-// Answers from a script and records what was asked and shown. An empty file
-// answer cancels; a file dialog or question with no answer left is answered
-// as cancelled / No. A number question takes the next integer answer
-// (nullopt cancels) and, with none left, the value offered.
-class ScriptedDialogs : public Dialogs {
- public:
-  std::deque<QString> fileAnswers;
-  std::deque<bool> confirmAnswers;
-  std::deque<std::optional<int>> integerAnswers;
-
-  QStringList questions;
-  QStringList informations;
-  QStringList errors;
-  int fileRequests = 0;
-  // The label and offered value of each number question, and the file
-  // filters asked for.
-  QStringList integerQuestions;
-  QList<int> integerOffers;
-  QStringList fileFilters;
-
-  std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override;
-  std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override;
-  bool Confirm(QWidget* parent, const QString& text) override;
-  void Information(QWidget* parent, const QString& text) override;
-  std::optional<int> AskInteger(QWidget* parent, const QString& label, int value, int minimum,
-                                int maximum) override;
-  void Error(QWidget* parent, const QString& text) override;
-
- private:
-  std::optional<QString> NextFile();
 };
 
 }  // namespace orv

@@ -8,14 +8,14 @@
 #include "app/open.h"
 #include "io/documents.h"
 #include "io/record.h"
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 // A small ensemble: slots 1..3 present, slot 4 absent but holding values.
 GlobalState Ensemble(Extended base) {

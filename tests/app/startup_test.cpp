@@ -7,14 +7,14 @@
 #include "figures/figures.h"
 #include "io/documents.h"
 #include "io/record.h"
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 class StartUpTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 // What orvanta-run says and leaves behind when it cannot do what it is asked.
 #include "cli/fixture.h"
 
-namespace orv::testing {
+namespace orv::test {
 namespace {
 
 using RunnerErrors = RunnerTest;
@@ -168,4 +168,4 @@ TEST_F(RunnerErrors, FloatErrorAtTheFirstStepWritesTheFileAsRead) {
 }
 
 }  // namespace
-}  // namespace orv::testing
+}  // namespace orv::test

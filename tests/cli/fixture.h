@@ -14,7 +14,7 @@
 #include "core/run.h"
 #include "io/record.h"
 
-namespace orv::testing {
+namespace orv::test {
 
 namespace fs = std::filesystem;
 
@@ -100,4 +100,4 @@ class RunnerTest : public ::testing::Test {
   const fs::path& dir_ = folder_.path();
 };
 
-}  // namespace orv::testing
+}  // namespace orv::test

@@ -3,7 +3,7 @@
 
 #include "cli/fixture.h"
 
-namespace orv::testing {
+namespace orv::test {
 namespace {
 
 struct Frame {
@@ -99,4 +99,4 @@ TEST_F(RunnerFrames, FramesHoldTimeGroupsPositionsAndVelocities) {
 }
 
 }  // namespace
-}  // namespace orv::testing
+}  // namespace orv::test

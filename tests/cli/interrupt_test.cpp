@@ -4,7 +4,7 @@
 
 #include "cli/fixture.h"
 
-namespace orv::testing {
+namespace orv::test {
 namespace {
 
 using RunnerInterrupt = RunnerTest;
@@ -83,4 +83,4 @@ TEST_F(RunnerInterrupt, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
 }
 
 }  // namespace
-}  // namespace orv::testing
+}  // namespace orv::test

@@ -7,7 +7,7 @@
 #include "cli/fixture.h"
 #include "core/energy.h"
 
-namespace orv::testing {
+namespace orv::test {
 namespace {
 
 std::vector<std::vector<std::string>> CsvLines(const std::string& text) {
@@ -115,4 +115,4 @@ TEST_F(RunnerLog, AFailingStepEndsTheLogAtTheStepBefore) {
 }
 
 }  // namespace
-}  // namespace orv::testing
+}  // namespace orv::test

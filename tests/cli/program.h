@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
-namespace orv::testing {
+namespace orv::test {
 
 struct Outcome {
   int status = -1;  // exit status, or 128 + signal number when killed
@@ -82,4 +82,4 @@ inline Outcome RunProgram(const std::filesystem::path& dir, const std::vector<st
   return Program(dir, args).Wait();
 }
 
-}  // namespace orv::testing
+}  // namespace orv::test

@@ -6,7 +6,7 @@
 #include "cli/fixture.h"
 #include "core/numtext.h"
 
-namespace orv::testing {
+namespace orv::test {
 namespace {
 
 using RunnerRuns = RunnerTest;
@@ -163,4 +163,4 @@ TEST_F(RunnerRuns, HelpAndVersion) {
 }
 
 }  // namespace
-}  // namespace orv::testing
+}  // namespace orv::test

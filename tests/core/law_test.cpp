@@ -9,13 +9,14 @@
 #include <string>
 
 #include "core/lawtest.h"
+#include "support/states.h"
 
 namespace orv {
 namespace {
 
-using testutil::Axis;
-using testutil::DefaultState;
-using testutil::Force;
+using test::Axis;
+using test::DefaultState;
+using test::Force;
 
 // Sign/exponent and mantissa of an extended value.
 std::string Bits(Extended v) {

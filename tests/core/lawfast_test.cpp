@@ -10,13 +10,14 @@
 
 #include "core/lawtest.h"
 #include "core/workerpool.h"
+#include "support/states.h"
 
 namespace orv {
 namespace {
 
-using testutil::DefaultState;
-using testutil::PlaceLattice;
-using testutil::SameBits;
+using test::DefaultState;
+using test::PlaceLattice;
+using test::SameBits;
 
 void SetGroup(GlobalState& s, int g, std::array<Extended, 6> values) {
   for (int letter = 0; letter < 6; ++letter) s.RunParameters.Group(g, letter) = values[letter];

@@ -5,13 +5,14 @@
 #include "core/boundary.h"
 #include "core/lawtest.h"
 #include "core/run.h"
+#include "support/states.h"
 
 namespace orv {
 namespace {
 
 using M = BoundaryMode;
-using testutil::DefaultState;
-using testutil::SameMotion;
+using test::DefaultState;
+using test::SameMotion;
 
 // The Next values of one slot: x, y, z and the three velocities.
 struct Values {
@@ -187,7 +188,7 @@ TEST(BoundaryRules, HoldEachSlotOfTheirRangesOnly) {
 
 TEST(BoundaryRules, AtomStandHoldsNothing) {
   GlobalState s = DefaultState();
-  testutil::PlaceLattice(s, 2, 2.0L, 1);  // far beyond every limit
+  test::PlaceLattice(s, 2, 2.0L, 1);  // far beyond every limit
   const GlobalState before = s;
   ApplyBoundaryRules(s, M::AtomStand, MaxTaons);
   EXPECT_TRUE(SameMotion(s, before));

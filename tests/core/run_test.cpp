@@ -7,14 +7,15 @@
 #include <cstring>
 
 #include "core/lawtest.h"
+#include "support/states.h"
 
 namespace orv {
 namespace {
 
-using testutil::DefaultState;
-using testutil::PlaceLattice;
-using testutil::SameBits;
-using testutil::SameMotion;
+using test::DefaultState;
+using test::PlaceLattice;
+using test::SameBits;
+using test::SameMotion;
 
 bool Same(Extended a, Extended b) {
   return std::memcmp(&a, &b, ExtendedBytes) == 0;

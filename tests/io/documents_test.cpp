@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 TEST(WriteFileAtomically, ReplacesTheFileAndKeepsItsPermissions) {
@@ -69,7 +69,7 @@ TEST(WriteFileAtomically, FailureLeavesEverythingAsItWas) {
 }
 
 TEST(WriteFileAtomically, ReadOnlyFileIsNotReplaced) {
-  if (testing::PermissionsBypassed()) GTEST_SKIP() << "root may write read-only files";
+  if (test::PermissionsBypassed()) GTEST_SKIP() << "root may write read-only files";
   TempFolder dir;
   WriteBytes(dir / "ro.ato", "old");
   ::chmod((dir / "ro.ato").c_str(), 0444);
@@ -84,7 +84,7 @@ TEST(WriteFileAtomically, ReadOnlyFileIsNotReplaced) {
 }
 
 TEST(WriteFileAtomically, FolderThatMayNotBeWrittenKeepsItsFile) {
-  if (testing::PermissionsBypassed()) GTEST_SKIP() << "root may write into read-only folders";
+  if (test::PermissionsBypassed()) GTEST_SKIP() << "root may write into read-only folders";
   TempFolder dir;
   fs::create_directory(dir / "locked");
   WriteBytes(dir / "locked/a.ato", "old");

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
+using test::ReadBytes;
+using test::TempFolder;
 namespace fs = std::filesystem;
 
 const std::string ExamplesDir = ORVANTA_EXAMPLES_DIR;

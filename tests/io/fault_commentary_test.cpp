@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "io/fault_fixture.h"
+#include "support/fault_fixture.h"
 
 namespace orv {
 namespace {
 
-using testing::InOutMessage;
-using testing::Snapshot;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::InOutMessage;
+using test::Snapshot;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 TEST(CommentaryFault, ASaveThatCannotBeWrittenIsReportedAndChangesNothing) {
@@ -36,7 +36,7 @@ TEST(CommentaryFault, ASaveThatCannotBeWrittenIsReportedAndChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder dir;
-    WriteTaonFile(testing::MarkedEnsemble(1), dir / "old.ato");
+    WriteTaonFile(test::MarkedEnsemble(1), dir / "old.ato");
     c.make(dir / "old.txt");
     const auto before = Snapshot(dir.path());
     EXPECT_EQ(InOutMessage([&] { SaveCommentary(dir / "old.ato", {"new", "text"}); }), c.message);
@@ -52,7 +52,7 @@ TEST(CommentaryFault, ATooLongNameIsReported) {
 }
 
 TEST(CommentaryFault, AReadOnlyCommentaryIsNotReplaced) {
-  if (testing::PermissionsBypassed()) GTEST_SKIP() << "root may write read-only files";
+  if (test::PermissionsBypassed()) GTEST_SKIP() << "root may write read-only files";
   TempFolder dir;
   SaveCommentary(dir / "old.ato", {"The old commentary"});
   ASSERT_EQ(::chmod((dir / "old.txt").c_str(), 0444), 0);

@@ -8,16 +8,16 @@
 
 #include <string>
 
-#include "io/fault_fixture.h"
+#include "support/fault_fixture.h"
 
 namespace orv {
 namespace {
 
-using testing::InOutMessage;
-using testing::ReadBytes;
-using testing::SavesInto;
-using testing::ScratchMount;
-using testing::Snapshot;
+using test::InOutMessage;
+using test::ReadBytes;
+using test::SavesInto;
+using test::ScratchMount;
+using test::Snapshot;
 
 constexpr int DiskKiB = 64;
 constexpr int Page = 4096;
@@ -28,7 +28,7 @@ class FullDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!disk_.mounted()) GTEST_SKIP() << "no small disk to fill: " << disk_.why();
-    testing::SaveOldWork(disk_.path().string());
+    test::SaveOldWork(disk_.path().string());
     FillUp();
   }
 
@@ -73,16 +73,16 @@ TEST_F(FullDisk, EverySaveReportsDiskFullAndChangesNothing) {
 TEST_F(FullDisk, ASaveThatRunsOutOfSpaceHalfwayChangesNothing) {
   Free(Page);
   const auto before = Snapshot(disk_.path());
-  EXPECT_EQ(InOutMessage([&] { WriteTaonFile(testing::MarkedEnsemble(2), disk_ / "old.ato"); }),
+  EXPECT_EQ(InOutMessage([&] { WriteTaonFile(test::MarkedEnsemble(2), disk_ / "old.ato"); }),
             "Disk full");
   EXPECT_EQ(Snapshot(disk_.path()), before);
 }
 
 TEST_F(FullDisk, OnceThereIsRoomTheSameSaveSucceeds) {
-  ASSERT_EQ(InOutMessage([&] { WriteTaonFile(testing::MarkedEnsemble(2), disk_ / "old.ato"); }),
+  ASSERT_EQ(InOutMessage([&] { WriteTaonFile(test::MarkedEnsemble(2), disk_ / "old.ato"); }),
             "Disk full");
   Free(4 * Page);
-  const GlobalState newer = testing::MarkedEnsemble(2);
+  const GlobalState newer = test::MarkedEnsemble(2);
   WriteTaonFile(newer, disk_ / "old.ato");
   EXPECT_EQ(ReadBytes(disk_ / "old.ato"),
             std::string(reinterpret_cast<const char*>(newer.FileRecord.data()), TaonRecordSize));

@@ -4,15 +4,15 @@
 
 #include <filesystem>
 
-#include "io/fault_fixture.h"
+#include "support/fault_fixture.h"
 
 namespace orv {
 namespace {
 
-using testing::InOutMessage;
-using testing::ReadBytes;
-using testing::Snapshot;
-using testing::TempFolder;
+using test::InOutMessage;
+using test::ReadBytes;
+using test::Snapshot;
+using test::TempFolder;
 namespace fs = std::filesystem;
 
 TEST(SaveThroughALink, ALinkToAFileNotYetMadeCreatesThatFile) {
@@ -39,7 +39,7 @@ TEST(SaveThroughALink, ALinkThatCannotBeFollowedFailsAndStays) {
     TempFolder dir;
     fs::create_symlink(c.target, dir / "b.ato");
     const auto before = Snapshot(dir.path());
-    EXPECT_EQ(InOutMessage([&] { WriteTaonFile(testing::MarkedEnsemble(1), dir / "b.ato"); }),
+    EXPECT_EQ(InOutMessage([&] { WriteTaonFile(test::MarkedEnsemble(1), dir / "b.ato"); }),
               c.message);
     EXPECT_EQ(Snapshot(dir.path()), before);
   }

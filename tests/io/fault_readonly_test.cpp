@@ -4,14 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io/fault_fixture.h"
+#include "support/fault_fixture.h"
 
 namespace orv {
 namespace {
 
-using testing::InOutMessage;
-using testing::SavesInto;
-using testing::Snapshot;
+using test::InOutMessage;
+using test::SavesInto;
+using test::Snapshot;
 
 // The user's saved work in a folder that is then made read-only.
 class ReadOnlyFolder : public ::testing::Test {
@@ -19,12 +19,12 @@ class ReadOnlyFolder : public ::testing::Test {
   void SetUp() override {
     if (const std::string why = dir_.Unusable(); !why.empty()) GTEST_SKIP() << why;
     folder_ = dir_.path();
-    testing::SaveOldWork(folder_);
+    test::SaveOldWork(folder_);
     before_ = Snapshot(folder_);
     if (!dir_.MakeReadOnly()) GTEST_SKIP() << "the folder could not be made read-only";
   }
 
-  testing::LockableFolder dir_;
+  test::LockableFolder dir_;
   std::string folder_;
   std::map<std::string, std::string> before_;
 };

@@ -9,14 +9,14 @@
 #include <filesystem>
 
 #include "app/startup.h"
-#include "io/fault_fixture.h"
+#include "support/fault_fixture.h"
 
 namespace orv {
 namespace {
 
-using testing::Snapshot;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::Snapshot;
+using test::TempFolder;
+using test::WriteBytes;
 namespace fs = std::filesystem;
 
 // A file that opens but fails to read: the process's own memory at address 0.
@@ -88,7 +88,7 @@ TEST_F(StartFileFault, AStartFileThatCannotBeOpenedIsLeftAlone) {
 }
 
 TEST_F(StartFileFault, AStartFileWithoutReadPermissionIsLeftAlone) {
-  if (testing::PermissionsBypassed()) GTEST_SKIP() << "root reads files without read permission";
+  if (test::PermissionsBypassed()) GTEST_SKIP() << "root reads files without read permission";
   WriteBytes(startFile, dir / "a.ato");
   ASSERT_EQ(::chmod(startFile.c_str(), 0), 0);
   const auto before = Snapshot(dir.path());
@@ -132,7 +132,7 @@ TEST_F(StartFileFault, ANamedEnsembleWhoseReadFailsIsReportedWithTheSquare) {
 // A missing start file is created at start; in a folder that may not be
 // written that fails, which is reported, and start-up still ends.
 TEST_F(StartFileFault, AStartFileThatCannotBeCreatedIsReported) {
-  testing::LockableFolder config;
+  test::LockableFolder config;
   if (const std::string why = config.Unusable(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(config.MakeReadOnly());
   const StartupResult r = StartUp(s, config / "Start.-am-", 854, 400);

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "io/fault_fixture.h"
+#include "support/fault_fixture.h"
 
 namespace orv {
 namespace {
 
-using testing::Snapshot;
-using testing::TempFolder;
+using test::Snapshot;
+using test::TempFolder;
 namespace fs = std::filesystem;
 
 struct Change {
@@ -41,7 +41,7 @@ const Change Changes[] = {
 
 // The state of a user who has one ensemble loaded and chooses another.
 GlobalState LoadedEnsemble() {
-  GlobalState s = testing::MarkedEnsemble(5);
+  GlobalState s = test::MarkedEnsemble(5);
   UnpackTaonRecord(s);
   return s;
 }
@@ -60,8 +60,8 @@ TEST(EnsembleChangedAfterChoosing, TheReadReportsItAndTheLoadedEnsembleStays) {
     TempFolder dir;
     fs::create_directory(dir / "chosen");
     const std::string file = dir / "chosen/b.ato";
-    WriteTaonFile(testing::MarkedEnsemble(7), file);
-    testing::WriteBytes(dir / "other.ato", "keep");
+    WriteTaonFile(test::MarkedEnsemble(7), file);
+    test::WriteBytes(dir / "other.ato", "keep");
     ASSERT_TRUE(fs::exists(file));  // the file dialog saw it
 
     change.apply(file);
@@ -71,13 +71,13 @@ TEST(EnsembleChangedAfterChoosing, TheReadReportsItAndTheLoadedEnsembleStays) {
 
     // Start-up's way: a file that does not open is a quiet fall-back.
     bool opened = false;
-    const std::string readMessage = testing::InOutMessage([&] { opened = ReadTaonFile(s, file); });
+    const std::string readMessage = test::InOutMessage([&] { opened = ReadTaonFile(s, file); });
     EXPECT_EQ(opened, false);
     EXPECT_EQ(readMessage, change.opens ? change.message : "(no error)");
     ExpectUnchanged(s, before);
 
     // Open's way: every failure is reported.
-    EXPECT_EQ(testing::InOutMessage([&] { ReadTaonFileOrThrow(s, file); }), change.message);
+    EXPECT_EQ(test::InOutMessage([&] { ReadTaonFileOrThrow(s, file); }), change.message);
     ExpectUnchanged(s, before);
     EXPECT_EQ(Snapshot(dir.path()), onDisk);
   }
@@ -85,7 +85,7 @@ TEST(EnsembleChangedAfterChoosing, TheReadReportsItAndTheLoadedEnsembleStays) {
 
 TEST(EnsembleChangedAfterChoosing, ACommentaryDeletedMeanwhileIsNoError) {
   TempFolder dir;
-  WriteTaonFile(testing::MarkedEnsemble(7), dir / "b.ato");
+  WriteTaonFile(test::MarkedEnsemble(7), dir / "b.ato");
   SaveCommentary(dir / "b.ato", {"soon gone"});
   fs::remove(dir / "b.txt");
   EXPECT_EQ(LoadCommentary(dir / "b.ato"), std::nullopt);

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <random>
 
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 // Ten-byte encodings that arithmetic would change: mantissa (bit 63 is the
 // explicit integer bit), then sign and exponent.
@@ -226,7 +226,7 @@ TEST(TaonRecord, ReadOnlyFileLoads) {
 }
 
 TEST(TaonRecord, UnreadableFileCountsAsNotOpened) {
-  if (testing::PermissionsBypassed()) GTEST_SKIP() << "root reads files without read permission";
+  if (test::PermissionsBypassed()) GTEST_SKIP() << "root reads files without read permission";
   TempFolder dir;
   WriteBytes(dir / "secret.ato", PatternedRecord());
   ::chmod((dir / "secret.ato").c_str(), 0);

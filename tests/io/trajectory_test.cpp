@@ -9,13 +9,13 @@
 #include <sstream>
 #include <vector>
 
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
+using test::ReadBytes;
+using test::TempFolder;
 
 namespace fs = std::filesystem;
 

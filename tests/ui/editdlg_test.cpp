@@ -16,9 +16,10 @@
 #include "ui/ui_test_support.h"
 
 using namespace orv;
-using orv::testing::ReadBytes;
-using orv::testing::TempFolder;
-using orv::testing::TestDialogs;
+using orv::test::ReadBytes;
+using orv::test::ScriptedDialogs;
+using orv::test::TempFolder;
+using orv::test::TestDialogs;
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "ui/ui_test_support.h"
 
 using namespace orv;
-using orv::testing::TestDialogs;
+using orv::test::ScriptedDialogs;
+using orv::test::TestDialogs;
 
 namespace {
 

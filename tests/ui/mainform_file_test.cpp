@@ -20,10 +20,11 @@
 #include "ui/ui_test_support.h"
 
 using namespace orv;
-using orv::testing::ReadBytes;
-using orv::testing::TestDialogs;
-using orv::testing::WindowFixture;
-using orv::testing::WriteBytes;
+using orv::test::ReadBytes;
+using orv::test::ScriptedDialogs;
+using orv::test::TestDialogs;
+using orv::test::WindowFixture;
+using orv::test::WriteBytes;
 
 namespace {
 

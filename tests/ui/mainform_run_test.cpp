@@ -13,8 +13,8 @@
 #include "ui/ui_test_support.h"
 
 using namespace orv;
-using orv::testing::TestDialogs;
-using orv::testing::WindowFixture;
+using orv::test::TestDialogs;
+using orv::test::WindowFixture;
 
 namespace {
 

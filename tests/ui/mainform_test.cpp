@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "core/numtext.h"
 #include "app/startup.h"
+#include "core/numtext.h"
 #include "figures/figures.h"
 #include "ui/aboutbox.h"
 #include "ui/helpviewer.h"
@@ -26,8 +26,8 @@
 #include "ui/widgets.h"
 
 using namespace orv;
-using orv::testing::TestDialogs;
-using orv::testing::WindowFixture;
+using orv::test::TestDialogs;
+using orv::test::WindowFixture;
 
 namespace {
 

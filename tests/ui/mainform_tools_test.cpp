@@ -18,17 +18,17 @@
 #include "core/energy.h"
 #include "core/numtext.h"
 #include "core/run.h"
-#include "io/fault_fixture.h"
 #include "io/trajectory.h"
+#include "support/fault_fixture.h"
 #include "ui/editdlg.h"
 #include "ui/energywindow.h"
 #include "ui/listingcells.h"
 #include "ui/ui_test_support.h"
 
 using namespace orv;
-using orv::testing::ReadBytes;
-using orv::testing::TestDialogs;
-using orv::testing::WindowFixture;
+using orv::test::ReadBytes;
+using orv::test::TestDialogs;
+using orv::test::WindowFixture;
 
 namespace {
 
@@ -424,7 +424,7 @@ void MainFormToolsTest::trajectoryThatCannotBePutInPlaceIsReported() {
 }
 
 void MainFormToolsTest::frameThatCannotBeWrittenStopsTheRunAndTheRecording() {
-  orv::testing::ScratchMount disk(16);
+  orv::test::ScratchMount disk(16);
   if (!disk.mounted()) QSKIP(disk.why().c_str());
   WindowFixture w;
   TMainForm& f = w.OpenTaonView();

@@ -25,8 +25,9 @@
 #include "ui/ui_test_support.h"
 
 using namespace orv;
-using orv::testing::TempFolder;
-using orv::testing::TestDialogs;
+using orv::test::ScriptedDialogs;
+using orv::test::TempFolder;
+using orv::test::TestDialogs;
 
 namespace {
 

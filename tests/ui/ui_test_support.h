@@ -11,13 +11,13 @@
 
 #include "core/global.h"
 #include "io/record.h"
-#include "io/temp_folder.h"
-#include "ui/dialogs.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 #include "ui/errorreport.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
 
-namespace orv::testing {
+namespace orv::test {
 
 inline ScriptedDialogs& TestDialogs() {
   static ScriptedDialogs dialogs;
@@ -65,7 +65,7 @@ struct WindowFixture {
   }
 };
 
-}  // namespace orv::testing
+}  // namespace orv::test
 
 // A Qt Test main with the application of the program: errors that handlers
 // throw reach the scripted dialogs as they would reach the user.
@@ -74,7 +74,7 @@ struct WindowFixture {
     orv::ErrorReportApplication app(argc, argv);   \
     app.setApplicationDisplayName("Orvanta");      \
     app.setStyle(QStyleFactory::create("Fusion")); \
-    app.SetDialogs(&orv::testing::TestDialogs());  \
+    app.SetDialogs(&orv::test::TestDialogs());     \
     TestClass test;                                \
     return QTest::qExec(&test, argc, argv);        \
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orv::testing {
+namespace orv::test {
 
 class TempFolder {
  public:
@@ -58,4 +58,4 @@ inline bool PermissionsBypassed() {
   return ::geteuid() == 0;
 }
 
-}  // namespace orv::testing
+}  // namespace orv::test

@@ -20,9 +20,9 @@
 #include "core/global.h"
 #include "io/documents.h"
 #include "io/record.h"
-#include "io/temp_folder.h"
+#include "support/temp_folder.h"
 
-namespace orv::testing {
+namespace orv::test {
 
 // A tmpfs of a few KiB mounted over a fresh folder. Mounting needs root (and
 // a system that lets it mount); when it cannot be done, mounted() is false
@@ -183,4 +183,4 @@ inline std::vector<Save> SavesInto(const std::string& folder) {
   };
 }
 
-}  // namespace orv::testing
+}  // namespace orv::test
