@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/errors.h"
 #include "core/global.h"
 
 namespace orv {

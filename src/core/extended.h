@@ -1,4 +1,5 @@
-// 80-bit extended reals and the errors that the core raises.
+// 80-bit extended reals and the floating-point flags that tell when their
+// arithmetic failed (the error types are in errors.h).
 //
 // Every real of the program is a long double, which on x86-64 GCC is the x87
 // double-extended format: 64-bit significand with an explicit integer bit,
@@ -9,8 +10,8 @@
 #include <cfenv>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
-#include <string>
+
+#include "core/errors.h"
 
 namespace orv {
 
@@ -26,18 +27,6 @@ inline constexpr int ExtendedBytes = 10;
 Extended LoadExtended(const uint8_t* p);
 // The ten bytes of v into p.
 void StoreExtended(Extended v, uint8_t* p);
-
-// A floating-point failure: division by zero, invalid operation or overflow.
-class FloatError : public std::runtime_error {
- public:
-  enum class Kind { DivisionByZero, InvalidOperation, Overflow };
-  explicit FloatError(Kind kind);
-  Kind kind() const { return kind_; }
-  static const char* MessageOf(Kind kind);
-
- private:
-  Kind kind_;
-};
 
 // Clears the floating-point exception flags that count as errors; call before
 // an evaluation.
@@ -61,33 +50,6 @@ class KeepFloatFlags {
 
  private:
   std::fexcept_t saved_;
-};
-
-// An input/output failure, with the message the user sees.
-class InOutError : public std::runtime_error {
- public:
-  enum class Kind { FileNotFound, AccessDenied, ReadBeyondEnd, DiskFull, Other };
-  InOutError(Kind kind, std::string path, const std::string& reason = {});
-  Kind kind() const { return kind_; }
-  const std::string& path() const { return path_; }
-
-  // The error for a failed system call on path, from errno's value.
-  static InOutError FromErrno(int err, const std::string& path);
-
- private:
-  Kind kind_;
-  std::string path_;
-};
-
-// A text that is no number.
-class ConvertError : public std::runtime_error {
- public:
-  enum class Kind { Float, Integer };
-  ConvertError(Kind kind, const std::string& text);
-  Kind kind() const { return kind_; }
-
- private:
-  Kind kind_;
 };
 
 }  // namespace orv
