@@ -1,5 +1,29 @@
 // Construction of the editor dialog's controls at their design positions,
 // with their captions, colours and names.
+//
+// | object name              | caption                        | what it does (handler)            |
+// |--------------------------|--------------------------------|-----------------------------------|
+// | Calculate1 .. Calculate4 | "Calculate 1" .. "Calculate 4" | ShowDistance of two slots         |
+// | Reset1 .. Reset4         | "Reset 1" .. "Reset 4"         | ResetDistance                     |
+// | Calculate5, Reset5       | "Calculate5", "Reset5"         | ShowFourthPoint, ResetFourthPoint |
+// | Del                      | "(+/-)Del^0.5"                 | which of the two fourth points    |
+// | DataToCel, ToCel         | "To cells!"                    | the point into the slot fields    |
+// | EditDT                   | "0,01"                         | time step dt, read on saving      |
+// | Edit3                    | "Attention: G1E is ..."        | notice                            |
+// | NumberOfTaon             | "1"                            | the slot shown                    |
+// | EditX, EditY, EditZ      | -                              | position of the slot shown        |
+// | EditV, EditU, EditW      | -                              | x, y, z velocity of the slot      |
+// | DaoTrue                  | "There is Gravon or Taon"      | presence of the slot shown        |
+// | Submit                   | "&Yes"                         | StoreShownSlot                    |
+// | Saveas                   | "Save As"                      | SaveCopy; the dialog stays open   |
+// | EditA1 .. EditG3         | -                              | the 18 group parameters           |
+// | DaonsTable               | -                              | click: ShowCurrentRow             |
+// |                          |                                | double: ToggleListingVelocities   |
+// | EditFileName             | -                              | the current file's name           |
+// | OKBtn                    | "OK"                           | Accept: save as the current file  |
+// | CancelBtn                | "Cancel"                       | close; nothing is undone          |
+//
+// Shown or uncovered, the dialog reloads its fields (ReloadFields).
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QHeaderView>

@@ -69,7 +69,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
   layout()->activate();
   ApplyLayoutRule();
-  FormCreate(startFilePath);
+  RunStartUp(startFilePath);
   UpdateToolsEnabled();
   Timer->start();
 }
@@ -90,12 +90,12 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::ConnectHandlers() {
-  connect(Timer, &QTimer::timeout, this, Reported([this] { TimerTimer(); }));
+  connect(Timer, &QTimer::timeout, this, Reported([this] { SpinTick(); }));
   connect(Exit1, &QAction::triggered, this, Reported([this] { close(); }));
   connect(Help1, &QAction::triggered, this, Reported([this] { ShowHelp("HelpUK.hlp"); }));
   connect(RusHelp, &QAction::triggered, this, Reported([this] { ShowHelp("HlpArtRu.hlp"); }));
   connect(PolHelp, &QAction::triggered, this, Reported([this] { ShowHelp("HlpArtPl.hlp"); }));
-  connect(About1, &QAction::triggered, this, Reported([this] { About1Click(); }));
+  connect(About1, &QAction::triggered, this, Reported([this] { ShowAboutBox(); }));
   DaonsTable->onDoubleClick = [this] {
     s_.ListingVelocities = !s_.ListingVelocities;
     ShowListing();
@@ -117,7 +117,7 @@ void TMainForm::ConnectHandlers() {
   ConnectFileHandlers();
 }
 
-void TMainForm::FormCreate(const std::string& startFilePath) {
+void TMainForm::RunStartUp(const std::string& startFilePath) {
   startup_ = std::make_unique<StartupResult>(StartUp(s_, startFilePath, OuterWidth(), PanTop()));
   const StartupResult& result = *startup_;
   if (result.commentary) Comment->setPlainText(QString::fromStdString(*result.commentary));
@@ -157,7 +157,7 @@ void TMainForm::ShowHelp(const QString& fileName) {
   helpViewer_->ShowHelpFile(fileName);
 }
 
-void TMainForm::About1Click() {
+void TMainForm::ShowAboutBox() {
   if (aboutBox_) {
     aboutBox_->exec();
   } else {
@@ -180,7 +180,7 @@ const QImage& TMainForm::canvas() const {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  FormResize();
+  LayOutAndRepaint();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -195,7 +195,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && watched == windowHandle()) {
     // Shown or uncovered: the window's own paint, as opposed to the repaints
     // that the program requests after drawing into the canvas.
-    if (windowHandle()->isExposed()) FormPaint();
+    if (windowHandle()->isExposed()) PaintOnExpose();
     return false;
   }
   if (event->type() == QEvent::ShortcutOverride) {

@@ -69,9 +69,9 @@ class TMainForm : public QMainWindow {
   void OpenGivenFile(const QString& name);
 
   // Window events, callable by tests as the toolkit would call them.
-  void FormPaint();
-  void FormResize();
-  void TimerTimer();
+  void PaintOnExpose();
+  void LayOutAndRepaint();
+  void SpinTick();
 
   // The switches of the run as the controls show them now.
   RunSwitches ReadSwitches() const;
@@ -142,24 +142,24 @@ class TMainForm : public QMainWindow {
   NumericEdit* ParameterField(int k) const;
 
   // Start-up and fields, in mainform.cpp.
-  void FormCreate(const std::string& startFilePath);
+  void RunStartUp(const std::string& startFilePath);
   void CommitField(NumericEdit* field, int parameter);
   char DecimalSeparator() const;
 
   // View handlers, in mainform_view.cpp.
-  void Spiral1Click();
-  void Daons1Click();
-  void TurnClick(Extended GlobalState::*increment, Extended GlobalState::*angle, Extended sign);
-  void DaoStopClick();
-  void DaoBackClick();
-  void DaoForvardClick();
-  void FormMouseDown(QMouseEvent* event);
-  void FormMouseUp(QMouseEvent* event);
-  void TrackBarChange(int position);
-  void PanClick(Extended GlobalState::*shift, Extended sign);
-  void MoveToCenterClick();
-  void ShowSpinClick();
-  void ShowNumbersOfPointsClick();
+  void ShowSpiralView();
+  void ShowTaonView();
+  void Turn(Extended GlobalState::*increment, Extended GlobalState::*angle, Extended sign);
+  void StopSpin();
+  void ZoomOut();
+  void ZoomIn();
+  void StartDrag(QMouseEvent* event);
+  void FinishDrag(QMouseEvent* event);
+  void SetStepsFromTrackBar(int position);
+  void PanView(Extended GlobalState::*shift, Extended sign);
+  void CentreView();
+  void ToggleSpin();
+  void ToggleNumbers();
   void ApplyLayoutRule();
   void SetScreenCentre();
   // Shows the canvas on the screen: at once when idle or when `now`, during a
@@ -168,7 +168,7 @@ class TMainForm : public QMainWindow {
   SceneStyle Style() const;
 
   // Run handlers, in mainform_run.cpp.
-  void GoClick();
+  void StartOrStopRun();
   // Go, the indicator circles and what a run disables, running or idle.
   void ShowRunLook(bool running);
   void AfterStep(GlobalState& s);
@@ -176,29 +176,29 @@ class TMainForm : public QMainWindow {
   void ShowStep(GlobalState& s);
   void FinishRun();
   void EndRun();
-  void LTimeDblClick();
+  void ToggleTimeDisplay();
 
   // Document commands, in mainform_file.cpp.
   void ConnectFileHandlers();
-  void New1Click();
-  void Open1Click();
+  void NewEnsemble();
+  void OpenFile();
   // Open's steps once the file is chosen.
   void OpenEnsembleFile(const QString& name);
-  void Save1Click();
-  void Saveas1Click();
+  void SaveToCurrentFile();
+  void SaveAs();
   // Saves the ensemble under name and makes it the current and start file.
   void SaveEnsembleAs(const QString& name);
-  void Null00Click();
-  void CommentChange();
-  void CommentExit();
+  void ZeroVelocitiesAndSave();
+  void NoteCommentChanged();
+  void OfferToSaveComment();
 
   // The "Tools" menu, in mainform_tools.cpp.
   void BuildToolsMenu();
-  void Step1Click();
-  void RevertRun1Click();
-  void SavePicture1Click();
-  void RecordTrajectory1Click(bool checked);
-  void Energy1Click();
+  void StepOnce();
+  void RevertRun();
+  void SavePicture();
+  void StartOrStopRecording(bool checked);
+  void ShowEnergyWindow();
   // A run or a single step begins: the state is kept for Revert Run.
   void ToolsRunStarted();
   // After each step: the trajectory frame that is due and the energy.
@@ -216,7 +216,7 @@ class TMainForm : public QMainWindow {
 
   // Help and about, in mainform.cpp.
   void ShowHelp(const QString& fileName);
-  void About1Click();
+  void ShowAboutBox();
 
   GlobalState& s_;
   Dialogs& dialogs_;

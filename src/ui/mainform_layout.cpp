@@ -1,5 +1,63 @@
 // Construction of the main window's controls and menus, at their design
 // positions with their captions, colours and names.
+//
+// From what the user sees to the code, by object name (the name tests and
+// screenshots find a control by):
+//
+// | object name         | caption                       | what it does (handler)            |
+// |---------------------|-------------------------------|-----------------------------------|
+// | Blockade            | "* Blockade Y, Z in ..."      | holds slots 71-80 in a run        |
+// | Functions3X1        | "Change the part of ..."      | G1..G3 in the exponential part    |
+// | RadioButton3        | "AtomStand "                  | boundary mode: no rules           |
+// | HotContact          | "\"Hot\" contact potential"   | boundary mode: x jumps back       |
+// | ColdContact         | "\"Cold\" contact potential"  | boundary mode: x walls reflect    |
+// | ElecCurrent1        | "ElCurrent(1)=>=>"            | boundary mode: bands at 57, 67    |
+// | ElecCurrent2        | "ElCurrent(2)=><="            | boundary mode: narrower bands     |
+// | PageControl         | "Listing", "Commentary"       | the listing and the commentary    |
+// | DaonsTable          | -                             | listing; double click: X or u(x)  |
+// | Comment             | "No Comment"                  | commentary; OfferToSaveComment    |
+// | FName               | "File Name"                   | the file that Save writes         |
+// | Gravoscope          | "Gravoscope"                  | colour by group; the law's sign   |
+// | Taoscope            | "Taoscope"                    | colour by parity; the law's sign  |
+// | ShowList            | "Show Listing"                | refresh the listing in a run      |
+// | LTime               | "0"                           | step; double: ToggleTimeDisplay   |
+// | EditDT              | "0"                           | time step dt, kept on leaving     |
+// | EditA1 .. EditG3    | "1" .. "5"                    | group parameters, kept on leaving |
+// | Cool                | "Cool"                        | velocity damping in a run         |
+// | TrackBar            | - (hint "Amplitude")          | SetStepsFromTrackBar              |
+// | DaoBack, DaoForvard | zoom arrows                   | ZoomOut, ZoomIn                   |
+// | DaoTeta, DaoTeta1   | up, down arrows               | Turn about the horizontal axis    |
+// | DaoPhi, DaoPhi1     | left, right arrows            | Turn about the vertical axis      |
+// | DaoPsi, DaoPsi1     | curved arrows                 | Turn in the screen's plane        |
+// | DaoStop             | -                             | StopSpin                          |
+// | Null00              | "0", then "Yes Null"          | ZeroVelocitiesAndSave             |
+// | ShapeRed, ShapeLime | circles                       | run indicator                     |
+// | Go                  | "Go" / "Stop"                 | StartOrStopRun                    |
+// | New1                | "New" (F2)                    | NewEnsemble: the editor dialog    |
+// | Open1               | "Open" (F3)                   | OpenFile                          |
+// | Save1               | "Save" (Ctrl+S)               | SaveToCurrentFile                 |
+// | Saveas1             | "Save As ..."                 | SaveAs                            |
+// | Exit1               | "Exit" (Alt+X)                | close the window                  |
+// | Daons1              | "Taons" (F5)                  | ShowTaonView                      |
+// | Spiral1             | "Spiral"                      | ShowSpiralView                    |
+// | ShowSpin            | "ShowSpin" (F6)               | ToggleSpin                        |
+// | ShowNumbersOfPoints | "Show Numbers of Points" (F7) | ToggleNumbers                     |
+// | MoveToCenter        | "Move to center" (F8)         | CentreView                        |
+// | Step1               | "Step" (F9)                   | StepOnce                          |
+// | RevertRun1          | "Revert Run" (Ctrl+Z)         | RevertRun: to the run's start     |
+// | SavePicture1        | "Save Picture..." (Ctrl+P)    | SavePicture: the canvas as PNG    |
+// | RecordTrajectory1   | "Record Trajectory..."        | StartOrStopRecording              |
+// | Energy1             | "Energy" (Ctrl+E)             | ShowEnergyWindow                  |
+// | Left1 .. Down1      | hidden; Ctrl+arrows           | PanView                           |
+// | Help1               | "English Help" (F1)           | ShowHelp("HelpUK.hlp")            |
+// | RusHelp             | "Russian Help" (Ctrl+F1)      | ShowHelp("HlpArtRu.hlp")          |
+// | PolHelp             | "Poland Help" (Shift+F1)      | ShowHelp("HlpArtPl.hlp")          |
+// | About1              | "About"                       | ShowAboutBox                      |
+// | Timer               | 300 ms                        | SpinTick                          |
+//
+// The window's own events: RunStartUp (created), PaintOnExpose (shown or
+// uncovered), LayOutAndRepaint (resized), StartDrag and FinishDrag (mouse on
+// the drawing area).
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>

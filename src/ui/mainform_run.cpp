@@ -22,8 +22,8 @@
 namespace orv {
 
 void TMainForm::ConnectRunHandlers() {
-  connect(Go, &QPushButton::clicked, this, Reported([this] { GoClick(); }));
-  LTime->onDoubleClick = [this] { LTimeDblClick(); };
+  connect(Go, &QPushButton::clicked, this, Reported([this] { StartOrStopRun(); }));
+  LTime->onDoubleClick = [this] { ToggleTimeDisplay(); };
 }
 
 RunSwitches TMainForm::ReadSwitches() const {
@@ -63,7 +63,7 @@ void TMainForm::ShowRunLook(bool running) {
   }
 }
 
-void TMainForm::GoClick() {
+void TMainForm::StartOrStopRun() {
   if (!s_.RunIdle) {
     // This click arrives between two steps; the loop ends after this step.
     ShowRunLook(false);
@@ -117,7 +117,7 @@ void TMainForm::ShowStep(GlobalState& state) {
   if (ShowList->isChecked()) ShowListing();
 }
 
-void TMainForm::LTimeDblClick() {
+void TMainForm::ToggleTimeDisplay() {
   s_.ShowTimeOn = !s_.ShowTimeOn;
 }
 

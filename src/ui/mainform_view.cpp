@@ -39,35 +39,34 @@ constexpr Steps TrackSteps[11] = {{0.0005L, 0.5L}, {0.001L, 1}, {0.002L, 2}, {0.
 }  // namespace
 
 void TMainForm::ConnectViewHandlers() {
-  connect(Spiral1, &QAction::triggered, this, Reported([this] { Spiral1Click(); }));
-  connect(Daons1, &QAction::triggered, this, Reported([this] { Daons1Click(); }));
+  connect(Spiral1, &QAction::triggered, this, Reported([this] { ShowSpiralView(); }));
+  connect(Daons1, &QAction::triggered, this, Reported([this] { ShowTaonView(); }));
   using G = GlobalState;
   connect(DaoTeta, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaTeta, &G::Teta, -1); }));
+          Reported([this] { Turn(&G::DeltaTeta, &G::Teta, -1); }));
   connect(DaoTeta1, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaTeta, &G::Teta, 1); }));
+          Reported([this] { Turn(&G::DeltaTeta, &G::Teta, 1); }));
   connect(DaoPsi, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPsi, &G::Psi, -1); }));
+          Reported([this] { Turn(&G::DeltaPsi, &G::Psi, -1); }));
   connect(DaoPsi1, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPsi, &G::Psi, 1); }));
+          Reported([this] { Turn(&G::DeltaPsi, &G::Psi, 1); }));
   connect(DaoPhi, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPhi, &G::Phi, 1); }));
+          Reported([this] { Turn(&G::DeltaPhi, &G::Phi, 1); }));
   connect(DaoPhi1, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPhi, &G::Phi, -1); }));
-  connect(DaoStop, &QToolButton::clicked, this, Reported([this] { DaoStopClick(); }));
-  connect(DaoBack, &QToolButton::clicked, this, Reported([this] { DaoBackClick(); }));
-  connect(DaoForvard, &QToolButton::clicked, this, Reported([this] { DaoForvardClick(); }));
-  area_->onMousePress = [this](QMouseEvent* event) { FormMouseDown(event); };
-  area_->onMouseRelease = [this](QMouseEvent* event) { FormMouseUp(event); };
-  connect(TrackBar, &QSlider::valueChanged, this, &TMainForm::TrackBarChange);
-  connect(Left1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftX, -1); }));
-  connect(Right1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftX, 1); }));
-  connect(Up1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftY, -1); }));
-  connect(Down1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftY, 1); }));
-  connect(MoveToCenter, &QAction::triggered, this, Reported([this] { MoveToCenterClick(); }));
-  connect(ShowSpin, &QAction::triggered, this, Reported([this] { ShowSpinClick(); }));
-  connect(ShowNumbersOfPoints, &QAction::triggered, this,
-          Reported([this] { ShowNumbersOfPointsClick(); }));
+          Reported([this] { Turn(&G::DeltaPhi, &G::Phi, -1); }));
+  connect(DaoStop, &QToolButton::clicked, this, Reported([this] { StopSpin(); }));
+  connect(DaoBack, &QToolButton::clicked, this, Reported([this] { ZoomOut(); }));
+  connect(DaoForvard, &QToolButton::clicked, this, Reported([this] { ZoomIn(); }));
+  area_->onMousePress = [this](QMouseEvent* event) { StartDrag(event); };
+  area_->onMouseRelease = [this](QMouseEvent* event) { FinishDrag(event); };
+  connect(TrackBar, &QSlider::valueChanged, this, &TMainForm::SetStepsFromTrackBar);
+  connect(Left1, &QAction::triggered, this, Reported([this] { PanView(&G::ShiftX, -1); }));
+  connect(Right1, &QAction::triggered, this, Reported([this] { PanView(&G::ShiftX, 1); }));
+  connect(Up1, &QAction::triggered, this, Reported([this] { PanView(&G::ShiftY, -1); }));
+  connect(Down1, &QAction::triggered, this, Reported([this] { PanView(&G::ShiftY, 1); }));
+  connect(MoveToCenter, &QAction::triggered, this, Reported([this] { CentreView(); }));
+  connect(ShowSpin, &QAction::triggered, this, Reported([this] { ToggleSpin(); }));
+  connect(ShowNumbersOfPoints, &QAction::triggered, this, Reported([this] { ToggleNumbers(); }));
 }
 
 SceneStyle TMainForm::Style() const {
@@ -112,7 +111,7 @@ void TMainForm::SetScreenCentre() {
   s_.ScreenCenterY = HalfRoundedToEven(PanTop());
 }
 
-void TMainForm::FormPaint() {
+void TMainForm::PaintOnExpose() {
   SetScreenCentre();
   if (s_.SpiralView) {
     PaintSpiral();
@@ -123,13 +122,13 @@ void TMainForm::FormPaint() {
   }
 }
 
-void TMainForm::FormResize() {
+void TMainForm::LayOutAndRepaint() {
   SetScreenCentre();
   ApplyLayoutRule();
   RepaintCurrentView();
 }
 
-void TMainForm::TimerTimer() {
+void TMainForm::SpinTick() {
   if (s_.ShowSpinOn) RepaintCurrentView();
 }
 
@@ -147,7 +146,7 @@ void TMainForm::ApplyLayoutRule() {
   area_->ResizeCanvas(area_->width(), PanTop());
 }
 
-void TMainForm::Spiral1Click() {
+void TMainForm::ShowSpiralView() {
   s_.SpiralView = true;
   BuildDefaultFigure(s_);
   Go->setEnabled(false);
@@ -156,7 +155,7 @@ void TMainForm::Spiral1Click() {
   PaintSpiral();
 }
 
-void TMainForm::Daons1Click() {
+void TMainForm::ShowTaonView() {
   s_.SpiralView = false;
   Go->setEnabled(true);
   Null00->setEnabled(true);
@@ -181,7 +180,7 @@ void TMainForm::Daons1Click() {
     ShowRunParameters();
     // The new structure appears with the window's next paint, which closing
     // the menu over the drawing area brings about.
-    QMetaObject::invokeMethod(this, &TMainForm::FormPaint, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TMainForm::PaintOnExpose, Qt::QueuedConnection);
     return;
   }
   ShowRunParameters();
@@ -189,8 +188,8 @@ void TMainForm::Daons1Click() {
   ShowListing();
 }
 
-void TMainForm::TurnClick(Extended GlobalState::*increment, Extended GlobalState::*angle,
-                          Extended sign) {
+void TMainForm::Turn(Extended GlobalState::*increment, Extended GlobalState::*angle,
+                     Extended sign) {
   s_.*increment = sign > 0 ? s_.*increment + s_.AngleStep : s_.*increment - s_.AngleStep;
   if (s_.SpiralView) {
     PaintSpiral();
@@ -201,14 +200,14 @@ void TMainForm::TurnClick(Extended GlobalState::*increment, Extended GlobalState
   s_.*increment = 0;
 }
 
-void TMainForm::DaoStopClick() {
+void TMainForm::StopSpin() {
   s_.DeltaPsi = 0;
   s_.DeltaTeta = 0;
   s_.DeltaPhi = 0;
   RepaintCurrentView();
 }
 
-void TMainForm::DaoBackClick() {
+void TMainForm::ZoomOut() {
   if (s_.ViewScale >= 9 * s_.ScaleStep) {
     s_.ViewScale = s_.ViewScale - 3 * s_.ScaleStep;
   } else {
@@ -217,12 +216,12 @@ void TMainForm::DaoBackClick() {
   RepaintCurrentView();
 }
 
-void TMainForm::DaoForvardClick() {
+void TMainForm::ZoomIn() {
   s_.ViewScale = s_.ViewScale + 3 * s_.ScaleStep;
   RepaintCurrentView();
 }
 
-void TMainForm::FormMouseDown(QMouseEvent* event) {
+void TMainForm::StartDrag(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
     s_.RightDownX = at.x();
@@ -233,7 +232,7 @@ void TMainForm::FormMouseDown(QMouseEvent* event) {
   }
 }
 
-void TMainForm::FormMouseUp(QMouseEvent* event) {
+void TMainForm::FinishDrag(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   const bool right = event->button() == Qt::RightButton;
   if (right) {
@@ -261,30 +260,30 @@ void TMainForm::FormMouseUp(QMouseEvent* event) {
   if (!ShowSpin->isChecked()) s_.DeltaTeta = s_.DeltaPsi = s_.DeltaPhi = 0;
 }
 
-void TMainForm::TrackBarChange(int position) {
+void TMainForm::SetStepsFromTrackBar(int position) {
   const Steps& steps = TrackSteps[std::clamp(position, 0, 10)];
   s_.AngleStep = steps.angle;
   s_.ScaleStep = steps.scale;
 }
 
-void TMainForm::PanClick(Extended GlobalState::*shift, Extended sign) {
+void TMainForm::PanView(Extended GlobalState::*shift, Extended sign) {
   s_.*shift = sign > 0 ? s_.*shift + s_.ShiftStep : s_.*shift - s_.ShiftStep;
   RepaintCurrentView();
 }
 
-void TMainForm::MoveToCenterClick() {
+void TMainForm::CentreView() {
   s_.ViewScale = 120;
   s_.ShiftX = 0;
   s_.ShiftY = 0;
   RepaintCurrentView();
 }
 
-void TMainForm::ShowSpinClick() {
+void TMainForm::ToggleSpin() {
   // The item has already toggled its check mark; the flag follows it.
   s_.ShowSpinOn = ShowSpin->isChecked();
 }
 
-void TMainForm::ShowNumbersOfPointsClick() {
+void TMainForm::ToggleNumbers() {
   s_.ShowNumbersOn = ShowNumbersOfPoints->isChecked();
   RepaintCurrentView();
 }

@@ -57,7 +57,7 @@ class MainFormViewTest : public QObject {
   void panAndMoveToCenter();
   void showNumbersTogglesAndRepaints();
   void colouringFollowsTheScopeButtons();
-  void exposeRunsFormPaintButProgramRepaintsDoNot();
+  void exposeRunsPaintOnExposeButProgramRepaintsDoNot();
   void spiralAndTaonsCommands();
   void taonsCommandWithoutStartFileOnlyTells();
 };
@@ -191,7 +191,7 @@ void MainFormViewTest::leftDragWithShowSpinKeepsTheSpiralSpinning() {
   const GlobalState a = s;
   QTRY_VERIFY_WITH_TIMEOUT(!SameSpiral(s, a, 1e-6L), 5000);  // the 300 ms timer turns it
   const GlobalState b = s;
-  f.TimerTimer();
+  f.SpinTick();
   QVERIFY(!SameSpiral(s, b, 1e-6L));
   Drag(Area(f), Qt::LeftButton, {200, 100}, {210, 100});
   QCOMPARE(s.DeltaPhi, -20 * 0.01L);  // a second drag doubles the speed
@@ -201,7 +201,7 @@ void MainFormViewTest::leftDragWithShowSpinKeepsTheSpiralSpinning() {
   QTest::mouseClick(f.DaoStop, Qt::LeftButton);
   QCOMPARE(s.DeltaPhi + s.DeltaTeta + s.DeltaPsi, 0.0L);
   const GlobalState stopped = s;
-  f.TimerTimer();
+  f.SpinTick();
   QVERIFY(SameSpiral(s, stopped, 0));
   // ShowSpin off: the timer no longer repaints, a drag leaves nothing pending.
   f.ShowSpin->trigger();
@@ -220,7 +220,7 @@ void MainFormViewTest::showSpinInTheTaonViewTurnsOnce() {
   QCOMPARE(s.Teta, 2 * 0.01L);
   QCOMPARE(s.DeltaPhi + s.DeltaTeta + s.DeltaPsi, 0.0L);
   const QImage once = f.canvas().copy();
-  f.TimerTimer();
+  f.SpinTick();
   QCOMPARE(f.canvas(), once);
 }
 
@@ -272,7 +272,7 @@ void MainFormViewTest::colouringFollowsTheScopeButtons() {
   QCOMPARE(colourOf(3), QColor(255, 0, 0));
 }
 
-void MainFormViewTest::exposeRunsFormPaintButProgramRepaintsDoNot() {
+void MainFormViewTest::exposeRunsPaintOnExposeButProgramRepaintsDoNot() {
   WindowFixture w;
   TMainForm& f = w.Open();
   GlobalState& s = f.state();
