@@ -15,6 +15,7 @@
 #include "core/global.h"
 #include "core/revert.h"
 #include "io/trajectory.h"
+#include "view/navigation.h"
 #include "view/scene.h"
 
 class QAction;
@@ -129,6 +130,11 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The bottom panel's height and the run panel's width, which the layout
+  // rule keeps when the window is resized.
+  static constexpr int PanHeight = 182;
+  static constexpr int RunPanelWidth = 243;
+
   // Construction, in mainform_layout.cpp.
   void BuildSwitchStrip(QWidget* area);
   void BuildBottomPanel(QWidget* area);
@@ -149,14 +155,14 @@ class TMainForm : public QMainWindow {
   // View handlers, in mainform_view.cpp.
   void ShowSpiralView();
   void ShowTaonView();
-  void Turn(Extended GlobalState::*increment, Extended GlobalState::*angle, Extended sign);
+  void Turn(navigation::Angle angle, int sign);
   void StopSpin();
   void ZoomOut();
   void ZoomIn();
   void StartDrag(QMouseEvent* event);
   void FinishDrag(QMouseEvent* event);
   void SetStepsFromTrackBar(int position);
-  void PanView(Extended GlobalState::*shift, Extended sign);
+  void PanView(navigation::PanDirection direction);
   void CentreView();
   void ToggleSpin();
   void ToggleNumbers();

@@ -81,9 +81,6 @@ namespace orv {
 
 namespace {
 
-constexpr int PanHeight = 182;
-constexpr int RunPanelWidth = 243;
-
 using controls::Place;
 using controls::PlaceLabel;
 using controls::SetBold;
