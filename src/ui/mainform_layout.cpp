@@ -59,6 +59,7 @@
 // uncovered), LayOutAndRepaint (resized), StartDrag and FinishDrag (mouse on
 // the drawing area).
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
@@ -107,6 +108,15 @@ QFont ArrowFont() {
   return font;
 }
 
+// The buttons as one exclusive group owned by parent.
+void ExclusiveGroup(QWidget* parent, const char* name,
+                    std::initializer_list<QRadioButton*> buttons) {
+  auto* group = new QButtonGroup(parent);
+  group->setObjectName(name);
+  group->setExclusive(true);
+  for (QRadioButton* button : buttons) group->addButton(button);
+}
+
 }  // namespace
 
 void TMainForm::BuildSwitchStrip(QWidget* area) {
@@ -138,6 +148,12 @@ void TMainForm::BuildSwitchStrip(QWidget* area) {
   ElecCurrent2 = Place<QRadioButton>(area, "ElecCurrent2", 296, 56, 145, 17);
   ElecCurrent2->setText("ElCurrent(2)=><=");
   Paint(ElecCurrent2, colours::Green, colours::Yellow);
+  // One exclusive group: exactly one mode is selected at every moment, and a
+  // click on the selected one keeps it. Radio buttons left to find their
+  // siblings by themselves would also count Gravoscope and Taoscope, which
+  // lie deeper in the same area, and let the selected mode be clicked off.
+  ExclusiveGroup(area, "BoundaryModes",
+                 {RadioButton3, HotContact, ColdContact, ElecCurrent1, ElecCurrent2});
 
   Bevel = Place<QFrame>(area, "Bevel", 0, 0, 4, 4);
   Bevel->hide();
@@ -170,6 +186,7 @@ void TMainForm::BuildBottomPanel(QWidget* area) {
   Gravoscope->setChecked(true);
   Taoscope = Place<QRadioButton>(Pan, "Taoscope", 248, 0, 113, 17);
   Taoscope->setText("Taoscope");
+  ExclusiveGroup(Pan, "Scopes", {Gravoscope, Taoscope});
   for (QRadioButton* scope : {Gravoscope, Taoscope}) {
     SetTextColour(scope, colours::Blue);
     SetBold(scope);
