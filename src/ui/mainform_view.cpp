@@ -50,6 +50,8 @@ void TMainForm::ConnectViewHandlers() {
     connect(item, &QAction::triggered, this, Reported([this, d = direction] { PanView(d); }));
   }
   connect(MoveToCenter, &QAction::triggered, this, Reported([this] { CentreView(); }));
+  // The dots take their colours from the colouring switch.
+  connect(Taoscope, &QRadioButton::toggled, this, Reported([this] { RepaintCurrentView(); }));
   connect(ShowSpin, &QAction::triggered, this, Reported([this] { ToggleSpin(); }));
   connect(ShowNumbersOfPoints, &QAction::triggered, this, Reported([this] { ToggleNumbers(); }));
 }

@@ -265,11 +265,14 @@ void MainFormViewTest::colouringFollowsTheScopeButtons() {
   auto colourOf = [&](int i) { return f.canvas().pixelColor(s.ScreenX[i], s.ScreenY[i]); };
   QCOMPARE(colourOf(1), QColor(0, 255, 0));
   QCOMPARE(colourOf(2), QColor(0, 255, 0));
-  f.Taoscope->click();
-  f.RepaintCurrentView();
+  // The click alone repaints, both ways.
+  QTest::mouseClick(f.Taoscope, Qt::LeftButton);
   QCOMPARE(colourOf(1), QColor(255, 0, 0));
   QCOMPARE(colourOf(2), QColor(0, 255, 0));
   QCOMPARE(colourOf(3), QColor(255, 0, 0));
+  QTest::mouseClick(f.Gravoscope, Qt::LeftButton);
+  QCOMPARE(colourOf(1), QColor(0, 255, 0));
+  QCOMPARE(colourOf(3), QColor(0, 255, 0));
 }
 
 void MainFormViewTest::exposeRunsPaintOnExposeButProgramRepaintsDoNot() {
