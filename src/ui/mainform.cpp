@@ -128,7 +128,9 @@ void TMainForm::RunStartUp(const std::string& startFilePath) {
   if (result.error) dialogs_.Error(this, QString::fromStdString(*result.error));
 }
 
-char TMainForm::DecimalSeparator() const { return LocaleDecimalSeparator(); }
+char TMainForm::DecimalSeparator() const {
+  return LocaleDecimalSeparator();
+}
 
 void TMainForm::ShowListing() {
   ListingModel& cells = DaonsTable->listing();

@@ -194,6 +194,8 @@ class TMainForm : public QMainWindow {
   void SaveAs();
   // Saves the ensemble under name and makes it the current and start file.
   void SaveEnsembleAs(const QString& name);
+  // FName shows the current file: the one Save writes.
+  void ShowFileName();
   void ZeroVelocitiesAndSave();
   void NoteCommentChanged();
   void OfferToSaveComment();

@@ -16,6 +16,7 @@
 #include "app/commands.h"
 #include "app/edits.h"
 #include "app/open.h"
+#include "core/filemessage.h"
 #include "io/documents.h"
 #include "io/record.h"
 #include "ui/colours.h"
@@ -54,7 +55,7 @@ void TMainForm::NewEnsemble() {
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
-  FName->setText(QString::fromStdString(s_.CurrentFileName));
+  ShowFileName();
   s_.StepCount = 0;
   LTime->setText("0");
   PaintEnsemble();
@@ -81,7 +82,7 @@ void TMainForm::OpenEnsembleFile(const QString& name) {
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
-  FName->setText(name);
+  ShowFileName();
   LTime->setText("0");
   PaintEnsemble();
   ShowListing();
@@ -103,8 +104,13 @@ void TMainForm::SaveAs() {
 }
 
 void TMainForm::SaveEnsembleAs(const QString& name) {
-  FName->setText(name);
+  // A failed write keeps the former file, which Save goes on writing.
   orv::SaveEnsembleAs(s_, name.toStdString());
+  ShowFileName();
+}
+
+void TMainForm::ShowFileName() {
+  FName->setText(QString::fromStdString(s_.CurrentFileName));
 }
 
 void TMainForm::ZeroVelocitiesAndSave() {
@@ -127,7 +133,11 @@ void TMainForm::NoteCommentChanged() {
 void TMainForm::OfferToSaveComment() {
   if (!s_.CommentChanged) return;
   s_.CommentChanged = false;
-  if (!dialogs_.Confirm(this, "The text was changed. Save now?")) return;
+  const std::string file = CommentaryFileName(s_.CurrentFileName);
+  if (!dialogs_.Confirm(
+          this, QString::fromStdString(FileMessage(file, "The text was changed. Save now?")))) {
+    return;
+  }
   std::vector<std::string> lines;
   for (const QString& line : Comment->toPlainText().split('\n'))
     lines.push_back(line.toStdString());

@@ -13,6 +13,7 @@
 
 #include "app/open.h"
 #include "app/startup.h"
+#include "core/filemessage.h"
 #include "figures/figures.h"
 #include "io/documents.h"
 #include "ui/dialogs.h"
@@ -103,7 +104,10 @@ void TMainForm::PaintOnExpose() {
   if (s_.SpiralView) {
     PaintSpiral();
   } else {
-    s_.CurrentFileName = s_.StartFileName;
+    if (s_.CurrentFileName != s_.StartFileName) {
+      s_.CurrentFileName = s_.StartFileName;
+      ShowFileName();  // the file Save now writes
+    }
     PaintEnsemble();
     ShowListing();
   }
@@ -148,20 +152,21 @@ void TMainForm::ShowTaonView() {
   Null00->setEnabled(true);
   ClearRevert();
   if (!ReadStartFile(s_)) {
-    dialogs_.Information(this, "The start File not found.");
+    dialogs_.Information(
+        this, QString::fromStdString(FileMessage(s_.StartFilePath, "The start File not found.")));
     return;
   }
   if (s_.StartFileName.empty()) {
     BuildDefaultFigure(s_);
     s_.CurrentFileName = "This is a stabil structur of taons";
-    FName->setText(QString::fromStdString(s_.CurrentFileName));
+    ShowFileName();
     ShowRunParameters();
     ShowListing();
     PaintEnsemble();
     return;
   }
   s_.CurrentFileName = s_.StartFileName;
-  FName->setText(QString::fromStdString(s_.CurrentFileName));
+  ShowFileName();
   if (!OpenEnsemble(s_, s_.CurrentFileName, OpenForTaonView).loaded) {
     BuildDefaultFigure(s_);
     ShowRunParameters();

@@ -350,7 +350,8 @@ void MainFormViewTest::taonsCommandWithoutStartFileOnlyTells() {
   std::filesystem::remove(w.StartFile());
   const auto present = s.TaonPresent;
   f.Daons1->trigger();
-  QCOMPARE(TestDialogs().informations, QStringList("The start File not found."));
+  QCOMPARE(TestDialogs().informations,
+           QStringList(QString::fromStdString(w.StartFile()) + ": The start File not found."));
   QVERIFY(!s.SpiralView);
   QVERIFY(s.TaonPresent == present);
   QVERIFY(!std::filesystem::exists(w.StartFile()));
