@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 
 #include "core/numtext.h"
 #include "ui/errorreport.h"
@@ -120,7 +122,34 @@ ListingTable::ListingTable(QWidget* parent) : QTableView(parent) {
   connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, Reported([this] {
             if (onDoubleClick) onDoubleClick();
           }));
+  // A cell shows its number's text from the start, as many characters as
+  // fit, the same for every value: no wrapping, no ellipsis.
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideNone);
   SetColumnWidth(80);
+}
+
+QString ListingTable::CellToolTip(const QModelIndex& index) const {
+  const QString text = model_.data(index, Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  // The item view keeps this margin on each side of a cell's text.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int room = columnWidth(index.column()) - 2 * margin;
+  return fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool ListingTable::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = CellToolTip(indexAt(help->pos()));
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+    }
+    return true;
+  }
+  return QTableView::viewportEvent(event);
 }
 
 void ListingTable::SetColumnWidth(int width) {

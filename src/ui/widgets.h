@@ -104,11 +104,15 @@ class ListingTable : public QTableView {
   // Gives all four columns, the header column included, the same width.
   void SetColumnWidth(int width);
   int columnWidthOfAll() const { return columnWidth_; }
+  // The whole text of a value cell that is too narrow to show all of it;
+  // empty when the cell shows its whole text.
+  QString CellToolTip(const QModelIndex& index) const;
 
   std::function<void()> onDoubleClick;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   ListingModel model_;

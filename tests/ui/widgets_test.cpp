@@ -1,0 +1,66 @@
+// The small widgets on their own: the listing grid's cells.
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStyleFactory>
+#include <QTest>
+
+using namespace orv;
+
+namespace {
+
+// The pixels of the grid's cell (row, column), in the grid's own numbering
+// (row 0 and column 0 are the headers), as far as width from its left edge.
+QImage CellStart(ListingTable& table, int row, int column, int width) {
+  const QModelIndex index = table.model()->index(row - 1, column - 1);
+  QRect cell = table.visualRect(index);
+  cell.setWidth(std::min(width, cell.width()));
+  return table.viewport()->grab(cell).toImage();
+}
+
+}  // namespace
+
+class WidgetsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void listingCellsShowTheirTextFromItsStart();
+};
+
+void WidgetsTest::listingCellsShowTheirTextFromItsStart() {
+  ListingTable table;
+  table.resize(300, 200);
+  table.SetColumnWidth(60);
+  table.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&table));
+  const QFontMetrics metrics(table.font());
+  // Long numbers of either sign, and a short one that fits.
+  const QString texts[] = {"3.14159265358979", "-0.150674566301452", "2.71828182845905E-12", "1"};
+  for (const QString& text : texts) {
+    table.listing().Cell(1, 1) = text;
+    table.listing().Publish();
+    const bool cut = metrics.horizontalAdvance(text) > 60 - 8;
+    QCOMPARE(table.CellToolTip(table.model()->index(0, 0)), cut ? text : QString());
+    // What shows is the start of the text: the cell looks as it does with
+    // only the characters that fit, as far as they reach.
+    QString fitting = text;
+    while (metrics.horizontalAdvance(fitting) > 60 - 8) fitting.chop(1);
+    const int reach = 3 + metrics.horizontalAdvance(fitting);
+    const QImage shown = CellStart(table, 1, 1, reach);
+    table.listing().Cell(1, 1) = fitting;
+    table.listing().Publish();
+    QCOMPARE(CellStart(table, 1, 1, reach), shown);
+  }
+  // Header cells and empty cells have no tooltip.
+  table.listing().Cell(1, 2) = QString();
+  QCOMPARE(table.CellToolTip(table.model()->index(0, 1)), QString());
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setStyle(QStyleFactory::create("Fusion"));
+  WidgetsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "widgets_test.moc"
