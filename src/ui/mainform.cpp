@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "core/numtext.h"
 #include "app/startup.h"
+#include "core/numtext.h"
 #include "ui/aboutbox.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"

@@ -237,6 +237,7 @@ class TMainForm : public QMainWindow {
   bool exposeWatched_ = false;
   QFont sceneFont_;
   QElapsedTimer frameClock_;
+  bool canvasShown_ = false;  // the last paint went to the screen
   // The tools' state.
   std::optional<EnsembleSnapshot> revert_;
   std::unique_ptr<TrajectoryWriter> recorder_;

@@ -79,9 +79,9 @@ void TMainForm::ShowCanvas(bool now) {
   // more often than a display refreshes: bringing each frame to the screen
   // would cost more than the step itself.
   constexpr int FrameMilliseconds = 15;
-  if (!now && !s_.RunIdle && frameClock_.isValid() && frameClock_.elapsed() < FrameMilliseconds) {
-    return;
-  }
+  canvasShown_ =
+      now || s_.RunIdle || !frameClock_.isValid() || frameClock_.elapsed() >= FrameMilliseconds;
+  if (!canvasShown_) return;
   area_->update(0, 0, area_->width(), PanTop());
   frameClock_.start();
 }

@@ -98,8 +98,21 @@ QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int 
 
 void ListingModel::Publish() {
   emit dataChanged(index(0, 0), index(Rows - 2, Columns - 2), {Qt::DisplayRole});
-  emit headerDataChanged(Qt::Horizontal, 0, Columns - 2);
-  emit headerDataChanged(Qt::Vertical, 0, Rows - 2);
+  // The headers are told only when their texts changed (the mode's column
+  // names, the slot numbers at the first filling): telling them costs as
+  // much as all the value cells.
+  std::array<QString, Columns - 1> top;
+  std::array<QString, Rows - 1> left;
+  for (int c = 1; c < Columns; ++c) top[c - 1] = cells_[0][c];
+  for (int r = 1; r < Rows; ++r) left[r - 1] = cells_[r][0];
+  if (top != shownTop_) {
+    shownTop_ = top;
+    emit headerDataChanged(Qt::Horizontal, 0, Columns - 2);
+  }
+  if (left != shownLeft_) {
+    shownLeft_ = left;
+    emit headerDataChanged(Qt::Vertical, 0, Rows - 2);
+  }
 }
 
 ListingTable::ListingTable(QWidget* parent) : QTableView(parent) {

@@ -93,6 +93,9 @@ class ListingModel : public QAbstractTableModel {
 
  private:
   std::array<std::array<QString, Columns>, Rows> cells_;
+  // The header texts as the headers were last told them.
+  std::array<QString, Columns - 1> shownTop_;
+  std::array<QString, Rows - 1> shownLeft_;
 };
 
 // The listing grid: fixed header row and column, not editable, a vertical

@@ -127,6 +127,12 @@ void MainFormRunTest::listingFollowsTheRunOnlyWhenAsked() {
   f.ShowList->setChecked(true);
   RunFor(f, 1);
   QCOMPARE(f.DaonsTable->listing().Cell(1, 1), QString::fromStdString(FormatGeneral(s.TaonX[1])));
+  // Between frames the listing waits for the picture; the run's end shows
+  // the last step exactly.
+  RunFor(f, 7);
+  for (int j : {1, 2, 4}) {
+    QCOMPARE(f.DaonsTable->listing().Cell(j, 2), QString::fromStdString(FormatGeneral(s.TaonY[j])));
+  }
 }
 
 void MainFormRunTest::errorDuringARunReturnsToTheIdleLook() {

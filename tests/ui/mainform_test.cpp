@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "core/numtext.h"
 #include "app/startup.h"
+#include "core/numtext.h"
 #include "figures/figures.h"
 #include "ui/aboutbox.h"
 #include "ui/helpviewer.h"

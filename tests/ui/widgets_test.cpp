@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -26,6 +27,7 @@ class WidgetsTest : public QObject {
 
  private slots:
   void listingCellsShowTheirTextFromItsStart();
+  void listingHeadersAreToldOnlyOfNewTexts();
 };
 
 void WidgetsTest::listingCellsShowTheirTextFromItsStart() {
@@ -55,6 +57,32 @@ void WidgetsTest::listingCellsShowTheirTextFromItsStart() {
   // Header cells and empty cells have no tooltip.
   table.listing().Cell(1, 2) = QString();
   QCOMPARE(table.CellToolTip(table.model()->index(0, 1)), QString());
+}
+
+void WidgetsTest::listingHeadersAreToldOnlyOfNewTexts() {
+  // Re-telling the headers relays them out, which costs a run with the
+  // listing on as much as all the value cells.
+  ListingModel model;
+  QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+  auto fill = [&](const char* column, const char* value) {
+    for (int r = 1; r < ListingModel::Rows; ++r) {
+      model.Cell(r, 0) = QString::number(r);
+      model.Cell(r, 1) = value;
+    }
+    model.Cell(0, 1) = column;
+    model.Publish();
+  };
+  fill("X", "1");
+  QCOMPARE(headers.count(), 2);  // both headers, the first time
+  fill("X", "2");
+  fill("X", "3");
+  QCOMPARE(cells.count(), 3);
+  QCOMPARE(headers.count(), 2);
+  fill("u(x)", "3");  // the other mode: the column names change
+  QCOMPARE(headers.count(), 3);
+  QCOMPARE(headers.last().at(0).value<Qt::Orientation>(), Qt::Horizontal);
+  QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("u(x)"));
 }
 
 int main(int argc, char** argv) {
