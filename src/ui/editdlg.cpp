@@ -37,15 +37,14 @@ TEditDlg::TEditDlg(GlobalState& state, Dialogs& dialogs, QWidget* parent)
   setObjectName("EditDlg");
   setWindowTitle(" Editing of gravon's or taon's values");
   setModal(true);
-  QFont small = font();
-  small.setPointSize(8);
-  setFont(small);
+  setFont(controls::InterfaceFont());
   BuildCalculators();
   BuildTimeStep();
   BuildSlotEditor();
   BuildParameters();
   BuildListing();
   BuildBottom();
+  for (QCheckBox* box : findChildren<QCheckBox*>()) controls::SetPlainIndicator(box);
   ConnectHandlers();
   setFixedSize(787, 447);
   if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());

@@ -65,7 +65,7 @@ class TEditDlg : public QDialog {
   // The 19 parameter fields in file order: EditDT, EditA1 .. EditG1, .. EditG3.
   std::array<NumericEdit*, TRunParameters::Count> ParamEdits{};
   NumericEdit* EditDT = nullptr;
-  QLineEdit* Edit3;
+  QLabel* Edit3;  // the notice
   QLabel* NumberOfTaon;
   NumericEdit *EditX, *EditY, *EditZ, *EditV, *EditU, *EditW;
   QCheckBox* DaoTrue;

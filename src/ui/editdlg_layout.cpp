@@ -110,16 +110,11 @@ void TEditDlg::BuildTimeStep() {
   PlaceLabel(this, "LabelDT", "dt=", 4, 195);
   EditDT = Place<NumericEdit>(this, "EditDT", 24, 192, 65, 21);
   EditDT->setText("0,01");
-  Edit3 = Place<QLineEdit>(this, "Edit3", 0, 224, 217, 27);
+  // The notice in two lines, whole, in its 217 x 27 pixels.
+  Edit3 = Place<QLabel>(this, "Edit3", 0, 224, 217, 27);
   Edit3->setText("Attention: G1E is parametr of exponentials part of function PESE");
-  Edit3->setReadOnly(true);
-  Edit3->setCursorPosition(0);  // the notice is read from its start
-  Edit3->setFocusPolicy(Qt::ClickFocus);
-  QFont notice("Times New Roman");
-  notice.setStyleHint(QFont::Serif);
-  notice.setPixelSize(16);
-  notice.setBold(true);
-  Edit3->setFont(notice);
+  Edit3->setWordWrap(true);
+  Edit3->setFont(controls::SerifFont(11, true));
   SetTextColour(Edit3, colours::Red);
 }
 

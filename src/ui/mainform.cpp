@@ -18,6 +18,7 @@
 #include "core/numtext.h"
 #include "ui/aboutbox.h"
 #include "ui/colours.h"
+#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/helpviewer.h"
@@ -44,6 +45,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   QPalette face = palette();
   face.setColor(QPalette::Window, colours::ButtonFace);
   setPalette(face);
+  setFont(controls::InterfaceFont());
 
   // The numbers beside the points: the window's 8-point sans serif.
   sceneFont_ = QFont("DejaVu Sans");
@@ -59,6 +61,8 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   BuildSwitchStrip(area_);
   BuildBottomPanel(area_);
   BuildMenus();
+  for (QCheckBox* box : findChildren<QCheckBox*>()) controls::SetPlainIndicator(box);
+  for (QRadioButton* radio : findChildren<QRadioButton*>()) controls::SetPlainIndicator(radio);
   helpViewer_ = new HelpViewer(this);
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");
@@ -146,7 +150,8 @@ NumericEdit* TMainForm::ParameterField(int k) const {
 void TMainForm::ShowRunParameters() {
   const char sep = DecimalSeparator();
   for (int k = 0; k < TRunParameters::Count; ++k) {
-    ParameterField(k)->setText(QString::fromStdString(FormatGeneral(s_.RunParameters[k], sep)));
+    controls::SetFieldText(ParameterField(k),
+                           QString::fromStdString(FormatGeneral(s_.RunParameters[k], sep)));
   }
 }
 

@@ -170,6 +170,9 @@ void TMainForm::BuildBottomPanel(QWidget* area) {
   TabSheet2->setObjectName("TabSheet2");
   PageControl->addTab(TabSheet1, "Listing");
   PageControl->addTab(TabSheet2, "Commentary");
+  // Tabs as narrow as their captions: they end before the colouring pair
+  // that stands beside them.
+  PageControl->tabBar()->setStyleSheet("QTabBar::tab { padding: 2px 5px; }");
   DaonsTable = Place<ListingTable>(TabSheet1, "DaonsTable", 0, 0, 341, 124);
   Comment = Place<QPlainTextEdit>(TabSheet2, "Comment", 0, 0, 341, 123);
   Comment->setPlainText("No Comment");
@@ -194,11 +197,7 @@ void TMainForm::BuildBottomPanel(QWidget* area) {
 
   Panel1 = Place<QFrame>(Pan, "Panel1", Pan->width() - RunPanelWidth, 0, RunPanelWidth, PanHeight);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  QFont panelFont("Times New Roman");
-  panelFont.setStyleHint(QFont::Serif);
-  panelFont.setPointSize(8);
-  panelFont.setBold(true);
-  Panel1->setFont(panelFont);
+  Panel1->setFont(controls::SerifFont(11, true));
   BuildRunPanel();
 }
 
@@ -275,8 +274,7 @@ void TMainForm::BuildParameterGrid() {
   static const char* const letters = "ABCDFG";
   static const char* const designTexts[] = {"1", "1", "2", "3", "4", "5"};
   const QColor groupColours[] = {colours::Lime, colours::Yellow, colours::Red};
-  QFont small = Panel1->font();
-  small.setPointSize(7);
+  const QFont small = controls::SerifFont(9, true);
   for (int r = 0; r < 6; ++r) {
     const int y = 24 * r;
     const QString letter = QChar(letters[r]);
@@ -288,6 +286,8 @@ void TMainForm::BuildParameterGrid() {
       NumericEdit* field = Place<NumericEdit>(Panel1, qPrintable(name), 136 + 40 * g, y, 25, 23);
       field->setText(designTexts[r]);
       field->setFont(small);
+      // Without a frame the 25 pixels hold a number such as 2.718 whole.
+      field->setFrame(false);
       field->setTextMargins(0, 0, 0, 0);
       Paint(field, groupColours[g]);
       GroupEdits[g][r] = field;
