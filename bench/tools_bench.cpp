@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/energywindow.h"
 #include "ui/mainform.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -67,8 +68,13 @@ BENCHMARK(BM_RunInWindow)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTim
 void BM_RunWithListing(benchmark::State& state) {
   Window w;
   w.form->ShowList->setChecked(true);
+  int fillings = 0;
+  QObject::connect(&w.form->DaonsTable->listing(), &QAbstractItemModel::dataChanged,
+                   [&fillings] { ++fillings; });
   for (auto _ : state) w.Run();
   state.SetItemsProcessed(state.iterations() * RunSteps);
+  // How often the listing was filled, per run of RunSteps steps.
+  state.counters["listings_per_run"] = static_cast<double>(fillings) / state.iterations();
 }
 BENCHMARK(BM_RunWithListing)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
