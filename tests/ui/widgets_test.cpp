@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolTip>
 
 using namespace orv;
 
@@ -54,6 +55,14 @@ void WidgetsTest::listingCellsShowTheirTextFromItsStart() {
     table.listing().Publish();
     QCOMPARE(CellStart(table, 1, 1, reach), shown);
   }
+  // Hovering shows the tooltip of a cut cell.
+  table.listing().Cell(1, 1) = texts[1];
+  table.listing().Publish();
+  const QPoint at = table.visualRect(table.model()->index(0, 0)).center();
+  QHelpEvent hover(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(table.viewport(), &hover);
+  QCOMPARE(QToolTip::text(), texts[1]);
+  QToolTip::hideText();
   // Header cells and empty cells have no tooltip.
   table.listing().Cell(1, 2) = QString();
   QCOMPARE(table.CellToolTip(table.model()->index(0, 1)), QString());
