@@ -102,6 +102,17 @@ void BM_ShowListing(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowListing);
 
+// Filling the listing and bringing it to the screen: what a run with "Show
+// Listing" ticked adds once a display frame.
+void BM_ShowListingOnScreen(benchmark::State& state) {
+  Window w;
+  for (auto _ : state) {
+    w.form->ShowListing();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ShowListingOnScreen);
+
 // Paint, ask for the canvas to be shown, and one pass over the events: what
 // the window does after each step of a run with the listing off.
 void BM_WindowPartOfAStep(benchmark::State& state) {

@@ -1,11 +1,13 @@
-// What the tools cost a run in the window: runs of the sample cloud of 100
-// taons started and stopped with Go, plain, with the energy window open, and
-// while a trajectory is recorded every 10 steps. Each iteration is one run of
+// What the tools and the listing cost a run in the window: runs of the sample
+// cloud of 100 taons started and stopped with Go, plain, with "Show Listing"
+// ticked, with the energy window open, and while a trajectory is recorded
+// every 10 steps. Each iteration is one run of
 // RunSteps steps; compare the times per iteration.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "support/scripted_dialogs.h"
 #include "ui/energywindow.h"
 #include "ui/mainform.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -59,7 +62,21 @@ void BM_RunInWindow(benchmark::State& state) {
   for (auto _ : state) w.Run();
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
-BENCHMARK(BM_RunInWindow)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RunInWindow)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The same runs with "Show Listing" ticked: the listing follows the run.
+void BM_RunWithListing(benchmark::State& state) {
+  Window w;
+  w.form->ShowList->setChecked(true);
+  int fillings = 0;
+  QObject::connect(&w.form->DaonsTable->listing(), &QAbstractItemModel::dataChanged,
+                   [&fillings] { ++fillings; });
+  for (auto _ : state) w.Run();
+  state.SetItemsProcessed(state.iterations() * RunSteps);
+  // How often the listing was filled, per run of RunSteps steps.
+  state.counters["listings_per_run"] = static_cast<double>(fillings) / state.iterations();
+}
+BENCHMARK(BM_RunWithListing)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_RunWithEnergyWindow(benchmark::State& state) {
   Window w;
@@ -67,7 +84,7 @@ void BM_RunWithEnergyWindow(benchmark::State& state) {
   for (auto _ : state) w.Run();
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
-BENCHMARK(BM_RunWithEnergyWindow)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RunWithEnergyWindow)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_RunRecordingTrajectory(benchmark::State& state) {
   Window w;
@@ -78,7 +95,7 @@ void BM_RunRecordingTrajectory(benchmark::State& state) {
   w.form->RecordTrajectory1->trigger();
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
-BENCHMARK(BM_RunRecordingTrajectory)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RunRecordingTrajectory)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 // One redraw of the energy window with a full history of changing energies,
 // and the repaint that follows it: the window does this at most every

@@ -24,9 +24,9 @@ void WriteWithParameters(GlobalState& s, const std::string& name, const TRunPara
 }  // namespace
 
 void SaveEnsembleAs(GlobalState& s, const std::string& name) {
-  s.CurrentFileName = name;
   PackTaonRecord(s);
   WriteTaonFile(s, name);
+  s.CurrentFileName = name;  // only once the file is written: Save writes it from now on
   AllOrNothing(s, [&] { NameInStartFile(s, name); });
 }
 

@@ -11,8 +11,9 @@
 namespace orv {
 
 // Saves the ensemble under name and names it in the start file.
-// CurrentFileName takes the name first and keeps it when a write fails, so a
-// later Save writes there; StartFileName changes only once the start file has.
+// CurrentFileName takes the name once the ensemble file is written, so a
+// failed write leaves Save writing the former file; StartFileName changes
+// only once the start file has.
 void SaveEnsembleAs(GlobalState& s, const std::string& name);
 
 // The editor's OK: writes the ensemble with the given parameters to name,

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/open.h"
+#include "core/filemessage.h"
 #include "figures/figures.h"
 #include "io/documents.h"
 
@@ -51,7 +52,7 @@ void LoadNamedEnsemble(GlobalState& s, StartupResult& result) {
   try {
     opened = OpenEnsemble(s, s.CurrentFileName, OpenAtStartUp);
   } catch (const InOutError& e) {
-    result.error = e.what();
+    result.error = FileMessage(e);
   }
   if (!opened.loaded) {
     BuildDefaultFigure(s);
@@ -61,7 +62,7 @@ void LoadNamedEnsemble(GlobalState& s, StartupResult& result) {
   }
   result.state = StartState::FileLoaded;
   result.commentary = opened.commentary;
-  if (opened.commentaryError) result.error = opened.commentaryError->what();
+  if (opened.commentaryError) result.error = FileMessage(*opened.commentaryError);
 }
 
 void ReadStartFileAndLoad(GlobalState& s, StartupResult& result) {
@@ -70,7 +71,7 @@ void ReadStartFileAndLoad(GlobalState& s, StartupResult& result) {
     opened = ReadStartFile(s);
   } catch (const InOutError& e) {
     // Unreadable: treated as naming no file, and not overwritten.
-    result.error = e.what();
+    result.error = FileMessage(e);
     result.state = StartState::EmptyStartFile;
     ShowSpiral(s, result);
     return;
@@ -81,7 +82,7 @@ void ReadStartFileAndLoad(GlobalState& s, StartupResult& result) {
     try {
       CreateStartFile(s.StartFilePath);
     } catch (const InOutError& e) {
-      result.error = e.what();
+      result.error = FileMessage(e);
     }
   } else if (s.StartFileName.empty()) {
     result.state = StartState::EmptyStartFile;

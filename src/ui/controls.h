@@ -2,6 +2,7 @@
 // colours and fonts.
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -53,6 +54,35 @@ inline void SetBackground(QWidget* widget, const QColor& background) {
 inline void SetFieldText(QLineEdit* field, const QString& text) {
   field->setText(text);
   field->setCursorPosition(0);
+}
+
+// The windows' fonts. The design gives positions for a compact 8-point
+// interface font: Liberation Sans has the metrics of the sans serif that the
+// design was laid out for, Liberation Serif those of Times New Roman, so
+// every caption fits its control (tools/debian-packages.txt). Pixel sizes,
+// so that no screen resolution changes what fits.
+inline QFont InterfaceFont(int pixels = 11) {
+  QFont font("Liberation Sans");
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  return font;
+}
+
+inline QFont SerifFont(int pixels, bool bold) {
+  QFont font("Liberation Serif");
+  font.setStyleHint(QFont::Serif);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// A check box's or radio button's indicator plain on any background: a
+// white inside with a black mark, while the caption keeps its colour.
+inline void SetPlainIndicator(QAbstractButton* button) {
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  button->setPalette(palette);
 }
 
 inline void SetBold(QWidget* widget) {

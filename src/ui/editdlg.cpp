@@ -37,15 +37,14 @@ TEditDlg::TEditDlg(GlobalState& state, Dialogs& dialogs, QWidget* parent)
   setObjectName("EditDlg");
   setWindowTitle(" Editing of gravon's or taon's values");
   setModal(true);
-  QFont small = font();
-  small.setPointSize(8);
-  setFont(small);
+  setFont(controls::InterfaceFont());
   BuildCalculators();
   BuildTimeStep();
   BuildSlotEditor();
   BuildParameters();
   BuildListing();
   BuildBottom();
+  for (QCheckBox* box : findChildren<QCheckBox*>()) controls::SetPlainIndicator(box);
   ConnectHandlers();
   setFixedSize(787, 447);
   if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
@@ -64,22 +63,22 @@ TEditDlg::~TEditDlg() {
 void TEditDlg::ConnectHandlers() {
   for (int n = 1; n <= 4; ++n) {
     connect(Distance[n - 1].Calculate, &QPushButton::clicked, this,
-            [this, n] { Run([this, n] { CalculateClick(n); }); });
+            [this, n] { Run([this, n] { ShowDistance(n); }); });
     connect(Distance[n - 1].Reset, &QPushButton::clicked, this,
-            [this, n] { Run([this, n] { ResetClick(n); }); });
+            [this, n] { Run([this, n] { ResetDistance(n); }); });
   }
-  OnClick(Calculate5, &TEditDlg::Calculate5Click);
-  OnClick(Reset5, &TEditDlg::Reset5Click);
-  OnClick(Submit, &TEditDlg::SubmitClick);
-  OnClick(Saveas, &TEditDlg::SaveasClick);
-  OnClick(OKBtn, &TEditDlg::OKBtnClick);
+  OnClick(Calculate5, &TEditDlg::ShowFourthPoint);
+  OnClick(Reset5, &TEditDlg::ResetFourthPoint);
+  OnClick(Submit, &TEditDlg::StoreShownSlot);
+  OnClick(Saveas, &TEditDlg::SaveCopy);
+  OnClick(OKBtn, &TEditDlg::Accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   // A new current cell, by mouse or keys, and a click on the current one.
   connect(DaonsTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { Run([this] { DaonsTableClick(); }); });
+          [this] { Run([this] { ShowCurrentRow(); }); });
   connect(DaonsTable, &QAbstractItemView::clicked, this,
-          [this] { Run([this] { DaonsTableClick(); }); });
-  DaonsTable->onDoubleClick = [this] { Run([this] { DaonsTableDblClick(); }); };
+          [this] { Run([this] { ShowCurrentRow(); }); });
+  DaonsTable->onDoubleClick = [this] { Run([this] { ToggleListingVelocities(); }); };
   // The numeric fields drop the Escape key as any other filtered key, but in
   // the dialog Escape still means Cancel.
   for (NumericEdit* field : findChildren<NumericEdit*>()) field->installEventFilter(this);
@@ -118,14 +117,14 @@ void TEditDlg::showEvent(QShowEvent* event) {
     windowHandle()->installEventFilter(this);
     exposeWatched_ = true;
   }
-  FormPaint();
+  ReloadFields();
 }
 
 bool TEditDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == windowHandle() && event->type() == QEvent::Expose) {
     // Uncovered by another window: the dialog's own paint. Repaints that
     // typing, focus or hovering cause are no exposes and keep the fields.
-    if (windowHandle()->isExposed() && isVisible() && !OwnWindowJustClosed()) FormPaint();
+    if (windowHandle()->isExposed() && isVisible() && !OwnWindowJustClosed()) ReloadFields();
     return false;
   }
   if (event->type() == QEvent::KeyPress && dynamic_cast<NumericEdit*>(watched) &&
@@ -151,7 +150,7 @@ void TEditDlg::SelectRow(int row) {
   DaonsTable->setCurrentIndex(index);
 }
 
-void TEditDlg::FormPaint() {
+void TEditDlg::ReloadFields() {
   SetFieldText(EditFileName, QString::fromStdString(s_.CurrentFileName));
   ShowSlotInEditor();
   for (int k = 0; k < TRunParameters::Count; ++k) {
@@ -185,17 +184,17 @@ void TEditDlg::ShowSlotInEditor() {
   DaoTrue->setChecked(s_.TaonPresent[r] != 0);
 }
 
-void TEditDlg::DaonsTableClick() {
+void TEditDlg::ShowCurrentRow() {
   ShowSlotInEditor();
   ShowEditorListing();
 }
 
-void TEditDlg::DaonsTableDblClick() {
+void TEditDlg::ToggleListingVelocities() {
   editorListingVelocities_ = !editorListingVelocities_;
   ShowEditorListing();
 }
 
-void TEditDlg::SubmitClick() {
+void TEditDlg::StoreShownSlot() {
   const int p = std::clamp(ParseInteger(NumberOfTaon->text().toStdString()), 1, MaxTaons);
   // All six are converted before any is stored: a text that is no number
   // leaves the slot as it was.
@@ -218,7 +217,7 @@ std::optional<std::string> TEditDlg::AskSaveFile() {
   return chosen->toStdString();
 }
 
-void TEditDlg::OKBtnClick() {
+void TEditDlg::Accept() {
   // The texts are taken before the file dialog, whose closing may reload
   // the fields from the state.
   const auto texts = ParameterTexts();
@@ -234,7 +233,7 @@ void TEditDlg::OKBtnClick() {
   accept();
 }
 
-void TEditDlg::SaveasClick() {
+void TEditDlg::SaveCopy() {
   const auto texts = ParameterTexts();
   const auto name = AskSaveFile();
   if (!name) return;

@@ -38,7 +38,7 @@ class TEditDlg : public QDialog {
 
   // Reloads every field from the state: the file name, the slot of the
   // listing's current row, the parameters and the listing.
-  void FormPaint();
+  void ReloadFields();
   // Fills the dialog's listing, in its own position or velocity mode.
   void ShowEditorListing();
   // Loads the slot editor from the listing's current row.
@@ -65,7 +65,7 @@ class TEditDlg : public QDialog {
   // The 19 parameter fields in file order: EditDT, EditA1 .. EditG1, .. EditG3.
   std::array<NumericEdit*, TRunParameters::Count> ParamEdits{};
   NumericEdit* EditDT = nullptr;
-  QLineEdit* Edit3;
+  QLabel* Edit3;  // the notice
   QLabel* NumberOfTaon;
   NumericEdit *EditX, *EditY, *EditZ, *EditV, *EditU, *EditW;
   QCheckBox* DaoTrue;
@@ -91,19 +91,19 @@ class TEditDlg : public QDialog {
   void ConnectHandlers();
 
   // Slot editor, parameters, OK and Save As, in editdlg.cpp.
-  void DaonsTableClick();
-  void DaonsTableDblClick();
-  void SubmitClick();
-  void OKBtnClick();
-  void SaveasClick();
+  void ShowCurrentRow();
+  void ToggleListingVelocities();
+  void StoreShownSlot();
+  void Accept();
+  void SaveCopy();
   std::array<std::string, TRunParameters::Count> ParameterTexts() const;
   std::optional<std::string> AskSaveFile();
 
   // Calculators, in editdlg_calc.cpp.
-  void CalculateClick(int n);
-  void ResetClick(int n);
-  void Calculate5Click();
-  void Reset5Click();
+  void ShowDistance(int n);
+  void ResetDistance(int n);
+  void ShowFourthPoint();
+  void ResetFourthPoint();
 
   // Runs a handler: what it throws goes to the error report, and the
   // uncovering that a message box or file dialog of the handler causes when

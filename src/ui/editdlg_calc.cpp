@@ -32,19 +32,19 @@ void SetZero(std::initializer_list<QLineEdit*> fields) {
 
 }  // namespace
 
-void TEditDlg::CalculateClick(int n) {
+void TEditDlg::ShowDistance(int n) {
   const DistanceBlock& block = Distance[n - 1];
   const Extended d = CalculateDistance(GridCells(*DaonsTable), TextOf(block.Part1),
                                        TextOf(block.Part2), LocaleDecimalSeparator());
   SetFieldText(block.Result, NumberText(d));
 }
 
-void TEditDlg::ResetClick(int n) {
+void TEditDlg::ResetDistance(int n) {
   const DistanceBlock& block = Distance[n - 1];
   SetZero({block.Part1, block.Part2, block.Result});
 }
 
-void TEditDlg::Calculate5Click() {
+void TEditDlg::ShowFourthPoint() {
   const Vec3 apex =
       CalculateFourthPoint(GridCells(*DaonsTable), TextOf(EditCal5Part1), TextOf(EditCal5Part2),
                            TextOf(EditCal5Part3), Del->isChecked(), LocaleDecimalSeparator());
@@ -58,7 +58,7 @@ void TEditDlg::Calculate5Click() {
   SetZero({EditV, EditU, EditW});
 }
 
-void TEditDlg::Reset5Click() {
+void TEditDlg::ResetFourthPoint() {
   SetZero({EditCal5Part1, EditCal5Part2, EditCal5Part3, EditResultX4, EditResultY4, EditResultZ4,
            EditX, EditY, EditZ});
 }

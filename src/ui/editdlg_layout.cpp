@@ -1,5 +1,29 @@
 // Construction of the editor dialog's controls at their design positions,
 // with their captions, colours and names.
+//
+// | object name              | caption                        | what it does (handler)            |
+// |--------------------------|--------------------------------|-----------------------------------|
+// | Calculate1 .. Calculate4 | "Calculate 1" .. "Calculate 4" | ShowDistance of two slots         |
+// | Reset1 .. Reset4         | "Reset 1" .. "Reset 4"         | ResetDistance                     |
+// | Calculate5, Reset5       | "Calculate5", "Reset5"         | ShowFourthPoint, ResetFourthPoint |
+// | Del                      | "(+/-)Del^0.5"                 | which of the two fourth points    |
+// | DataToCel, ToCel         | "To cells!"                    | the point into the slot fields    |
+// | EditDT                   | "0,01"                         | time step dt, read on saving      |
+// | Edit3                    | "Attention: G1E is ..."        | notice                            |
+// | NumberOfTaon             | "1"                            | the slot shown                    |
+// | EditX, EditY, EditZ      | -                              | position of the slot shown        |
+// | EditV, EditU, EditW      | -                              | x, y, z velocity of the slot      |
+// | DaoTrue                  | "There is Gravon or Taon"      | presence of the slot shown        |
+// | Submit                   | "&Yes"                         | StoreShownSlot                    |
+// | Saveas                   | "Save As"                      | SaveCopy; the dialog stays open   |
+// | EditA1 .. EditG3         | -                              | the 18 group parameters           |
+// | DaonsTable               | -                              | click: ShowCurrentRow             |
+// |                          |                                | double: ToggleListingVelocities   |
+// | EditFileName             | -                              | the current file's name           |
+// | OKBtn                    | "OK"                           | Accept: save as the current file  |
+// | CancelBtn                | "Cancel"                       | close; nothing is undone          |
+//
+// Shown or uncovered, the dialog reloads its fields (ReloadFields).
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -86,16 +110,11 @@ void TEditDlg::BuildTimeStep() {
   PlaceLabel(this, "LabelDT", "dt=", 4, 195);
   EditDT = Place<NumericEdit>(this, "EditDT", 24, 192, 65, 21);
   EditDT->setText("0,01");
-  Edit3 = Place<QLineEdit>(this, "Edit3", 0, 224, 217, 27);
+  // The notice in two lines, whole, in its 217 x 27 pixels.
+  Edit3 = Place<QLabel>(this, "Edit3", 0, 224, 217, 27);
   Edit3->setText("Attention: G1E is parametr of exponentials part of function PESE");
-  Edit3->setReadOnly(true);
-  Edit3->setCursorPosition(0);  // the notice is read from its start
-  Edit3->setFocusPolicy(Qt::ClickFocus);
-  QFont notice("Times New Roman");
-  notice.setStyleHint(QFont::Serif);
-  notice.setPixelSize(16);
-  notice.setBold(true);
-  Edit3->setFont(notice);
+  Edit3->setWordWrap(true);
+  Edit3->setFont(controls::SerifFont(11, true));
   SetTextColour(Edit3, colours::Red);
 }
 

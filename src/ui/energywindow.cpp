@@ -10,7 +10,6 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "ui/colours.h"
 
@@ -141,19 +140,16 @@ void EnergyWindow::SetRanges() {
     last = std::max<double>(samples.back().step, first + 1);
   }
   SetNiceRange(stepAxis_, first, last, 1);  // whole ticks for whole step numbers
-  double low = std::numeric_limits<double>::infinity(), high = -low;
+  // A kinetic energy is never negative: the axis starts at 0 and reaches a
+  // little above the highest finite value (1 when there is none above 0).
+  double high = 0;
   for (const EnergySample& sample : samples) {
     for (int k = 0; k < 4; ++k) {
       const double value = ValueOf(sample, k);
-      if (!std::isfinite(value)) continue;
-      low = std::min(low, value);
-      high = std::max(high, value);
+      if (std::isfinite(value)) high = std::max(high, value);
     }
   }
-  if (!(low <= high)) low = 0, high = 1;
-  // A margin, and room to show a constant energy as a line.
-  const double margin = high > low ? 0.05 * (high - low) : std::max(std::abs(high) * 0.05, 1e-9);
-  SetNiceRange(energyAxis_, low - margin, high + margin, 0);
+  SetNiceRange(energyAxis_, 0, high > 0 ? 1.05 * high : 1, 0);
 }
 
 void EnergyWindow::ShowSpeed() {

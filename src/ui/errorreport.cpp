@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/filemessage.h"
 #include "ui/dialogs.h"
 
 namespace orv {
@@ -30,6 +31,8 @@ void ErrorReportApplication::ReportCurrentError() {
 QString ErrorMessage(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
+  } catch (const InOutError& error) {
+    return QString::fromStdString(FileMessage(error));  // which file, in full
   } catch (const std::exception& error) {
     return QString::fromUtf8(error.what());
   } catch (...) {

@@ -14,10 +14,11 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "core/numtext.h"
 #include "app/startup.h"
+#include "core/numtext.h"
 #include "ui/aboutbox.h"
 #include "ui/colours.h"
+#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/helpviewer.h"
@@ -44,6 +45,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   QPalette face = palette();
   face.setColor(QPalette::Window, colours::ButtonFace);
   setPalette(face);
+  setFont(controls::InterfaceFont());
 
   // The numbers beside the points: the window's 8-point sans serif.
   sceneFont_ = QFont("DejaVu Sans");
@@ -59,6 +61,8 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   BuildSwitchStrip(area_);
   BuildBottomPanel(area_);
   BuildMenus();
+  for (QCheckBox* box : findChildren<QCheckBox*>()) controls::SetPlainIndicator(box);
+  for (QRadioButton* radio : findChildren<QRadioButton*>()) controls::SetPlainIndicator(radio);
   helpViewer_ = new HelpViewer(this);
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");
@@ -69,7 +73,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
   layout()->activate();
   ApplyLayoutRule();
-  FormCreate(startFilePath);
+  RunStartUp(startFilePath);
   UpdateToolsEnabled();
   Timer->start();
 }
@@ -90,12 +94,12 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::ConnectHandlers() {
-  connect(Timer, &QTimer::timeout, this, Reported([this] { TimerTimer(); }));
+  connect(Timer, &QTimer::timeout, this, Reported([this] { SpinTick(); }));
   connect(Exit1, &QAction::triggered, this, Reported([this] { close(); }));
   connect(Help1, &QAction::triggered, this, Reported([this] { ShowHelp("HelpUK.hlp"); }));
   connect(RusHelp, &QAction::triggered, this, Reported([this] { ShowHelp("HlpArtRu.hlp"); }));
   connect(PolHelp, &QAction::triggered, this, Reported([this] { ShowHelp("HlpArtPl.hlp"); }));
-  connect(About1, &QAction::triggered, this, Reported([this] { About1Click(); }));
+  connect(About1, &QAction::triggered, this, Reported([this] { ShowAboutBox(); }));
   DaonsTable->onDoubleClick = [this] {
     s_.ListingVelocities = !s_.ListingVelocities;
     ShowListing();
@@ -117,7 +121,7 @@ void TMainForm::ConnectHandlers() {
   ConnectFileHandlers();
 }
 
-void TMainForm::FormCreate(const std::string& startFilePath) {
+void TMainForm::RunStartUp(const std::string& startFilePath) {
   startup_ = std::make_unique<StartupResult>(StartUp(s_, startFilePath, OuterWidth(), PanTop()));
   const StartupResult& result = *startup_;
   if (result.commentary) Comment->setPlainText(QString::fromStdString(*result.commentary));
@@ -128,7 +132,9 @@ void TMainForm::FormCreate(const std::string& startFilePath) {
   if (result.error) dialogs_.Error(this, QString::fromStdString(*result.error));
 }
 
-char TMainForm::DecimalSeparator() const { return LocaleDecimalSeparator(); }
+char TMainForm::DecimalSeparator() const {
+  return LocaleDecimalSeparator();
+}
 
 void TMainForm::ShowListing() {
   ListingModel& cells = DaonsTable->listing();
@@ -144,7 +150,8 @@ NumericEdit* TMainForm::ParameterField(int k) const {
 void TMainForm::ShowRunParameters() {
   const char sep = DecimalSeparator();
   for (int k = 0; k < TRunParameters::Count; ++k) {
-    ParameterField(k)->setText(QString::fromStdString(FormatGeneral(s_.RunParameters[k], sep)));
+    controls::SetFieldText(ParameterField(k),
+                           QString::fromStdString(FormatGeneral(s_.RunParameters[k], sep)));
   }
 }
 
@@ -157,7 +164,7 @@ void TMainForm::ShowHelp(const QString& fileName) {
   helpViewer_->ShowHelpFile(fileName);
 }
 
-void TMainForm::About1Click() {
+void TMainForm::ShowAboutBox() {
   if (aboutBox_) {
     aboutBox_->exec();
   } else {
@@ -180,7 +187,7 @@ const QImage& TMainForm::canvas() const {
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  FormResize();
+  LayOutAndRepaint();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -195,7 +202,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && watched == windowHandle()) {
     // Shown or uncovered: the window's own paint, as opposed to the repaints
     // that the program requests after drawing into the canvas.
-    if (windowHandle()->isExposed()) FormPaint();
+    if (windowHandle()->isExposed()) PaintOnExpose();
     return false;
   }
   if (event->type() == QEvent::ShortcutOverride) {

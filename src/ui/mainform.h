@@ -15,6 +15,7 @@
 #include "core/global.h"
 #include "core/revert.h"
 #include "io/trajectory.h"
+#include "view/navigation.h"
 #include "view/scene.h"
 
 class QAction;
@@ -69,9 +70,9 @@ class TMainForm : public QMainWindow {
   void OpenGivenFile(const QString& name);
 
   // Window events, callable by tests as the toolkit would call them.
-  void FormPaint();
-  void FormResize();
-  void TimerTimer();
+  void PaintOnExpose();
+  void LayOutAndRepaint();
+  void SpinTick();
 
   // The switches of the run as the controls show them now.
   RunSwitches ReadSwitches() const;
@@ -129,6 +130,11 @@ class TMainForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The bottom panel's height and the run panel's width, which the layout
+  // rule keeps when the window is resized.
+  static constexpr int PanHeight = 182;
+  static constexpr int RunPanelWidth = 243;
+
   // Construction, in mainform_layout.cpp.
   void BuildSwitchStrip(QWidget* area);
   void BuildBottomPanel(QWidget* area);
@@ -142,24 +148,24 @@ class TMainForm : public QMainWindow {
   NumericEdit* ParameterField(int k) const;
 
   // Start-up and fields, in mainform.cpp.
-  void FormCreate(const std::string& startFilePath);
+  void RunStartUp(const std::string& startFilePath);
   void CommitField(NumericEdit* field, int parameter);
   char DecimalSeparator() const;
 
   // View handlers, in mainform_view.cpp.
-  void Spiral1Click();
-  void Daons1Click();
-  void TurnClick(Extended GlobalState::*increment, Extended GlobalState::*angle, Extended sign);
-  void DaoStopClick();
-  void DaoBackClick();
-  void DaoForvardClick();
-  void FormMouseDown(QMouseEvent* event);
-  void FormMouseUp(QMouseEvent* event);
-  void TrackBarChange(int position);
-  void PanClick(Extended GlobalState::*shift, Extended sign);
-  void MoveToCenterClick();
-  void ShowSpinClick();
-  void ShowNumbersOfPointsClick();
+  void ShowSpiralView();
+  void ShowTaonView();
+  void Turn(navigation::Angle angle, int sign);
+  void StopSpin();
+  void ZoomOut();
+  void ZoomIn();
+  void StartDrag(QMouseEvent* event);
+  void FinishDrag(QMouseEvent* event);
+  void SetStepsFromTrackBar(int position);
+  void PanView(navigation::PanDirection direction);
+  void CentreView();
+  void ToggleSpin();
+  void ToggleNumbers();
   void ApplyLayoutRule();
   void SetScreenCentre();
   // Shows the canvas on the screen: at once when idle or when `now`, during a
@@ -168,7 +174,7 @@ class TMainForm : public QMainWindow {
   SceneStyle Style() const;
 
   // Run handlers, in mainform_run.cpp.
-  void GoClick();
+  void StartOrStopRun();
   // Go, the indicator circles and what a run disables, running or idle.
   void ShowRunLook(bool running);
   void AfterStep(GlobalState& s);
@@ -176,29 +182,31 @@ class TMainForm : public QMainWindow {
   void ShowStep(GlobalState& s);
   void FinishRun();
   void EndRun();
-  void LTimeDblClick();
+  void ToggleTimeDisplay();
 
   // Document commands, in mainform_file.cpp.
   void ConnectFileHandlers();
-  void New1Click();
-  void Open1Click();
+  void NewEnsemble();
+  void OpenFile();
   // Open's steps once the file is chosen.
   void OpenEnsembleFile(const QString& name);
-  void Save1Click();
-  void Saveas1Click();
+  void SaveToCurrentFile();
+  void SaveAs();
   // Saves the ensemble under name and makes it the current and start file.
   void SaveEnsembleAs(const QString& name);
-  void Null00Click();
-  void CommentChange();
-  void CommentExit();
+  // FName shows the current file: the one Save writes.
+  void ShowFileName();
+  void ZeroVelocitiesAndSave();
+  void NoteCommentChanged();
+  void OfferToSaveComment();
 
   // The "Tools" menu, in mainform_tools.cpp.
   void BuildToolsMenu();
-  void Step1Click();
-  void RevertRun1Click();
-  void SavePicture1Click();
-  void RecordTrajectory1Click(bool checked);
-  void Energy1Click();
+  void StepOnce();
+  void RevertRun();
+  void SavePicture();
+  void StartOrStopRecording(bool checked);
+  void ShowEnergyWindow();
   // A run or a single step begins: the state is kept for Revert Run.
   void ToolsRunStarted();
   // After each step: the trajectory frame that is due and the energy.
@@ -216,7 +224,7 @@ class TMainForm : public QMainWindow {
 
   // Help and about, in mainform.cpp.
   void ShowHelp(const QString& fileName);
-  void About1Click();
+  void ShowAboutBox();
 
   GlobalState& s_;
   Dialogs& dialogs_;
@@ -229,6 +237,7 @@ class TMainForm : public QMainWindow {
   bool exposeWatched_ = false;
   QFont sceneFont_;
   QElapsedTimer frameClock_;
+  bool canvasShown_ = false;  // the last paint went to the screen
   // The tools' state.
   std::optional<EnsembleSnapshot> revert_;
   std::unique_ptr<TrajectoryWriter> recorder_;

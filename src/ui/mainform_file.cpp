@@ -16,6 +16,7 @@
 #include "app/commands.h"
 #include "app/edits.h"
 #include "app/open.h"
+#include "core/filemessage.h"
 #include "io/documents.h"
 #include "io/record.h"
 #include "ui/colours.h"
@@ -34,26 +35,27 @@ void TMainForm::SetEditDlg(TEditDlg* dialog) {
 }
 
 void TMainForm::ConnectFileHandlers() {
-  connect(New1, &QAction::triggered, this, Reported([this] { New1Click(); }));
-  connect(Open1, &QAction::triggered, this, Reported([this] { Open1Click(); }));
-  connect(Save1, &QAction::triggered, this, Reported([this] { Save1Click(); }));
-  connect(Saveas1, &QAction::triggered, this, Reported([this] { Saveas1Click(); }));
-  connect(Null00, &QToolButton::clicked, this, Reported([this] { Null00Click(); }));
-  connect(Comment, &QPlainTextEdit::textChanged, this, [this] { CommentChange(); });
+  connect(New1, &QAction::triggered, this, Reported([this] { NewEnsemble(); }));
+  connect(Open1, &QAction::triggered, this, Reported([this] { OpenFile(); }));
+  connect(Save1, &QAction::triggered, this, Reported([this] { SaveToCurrentFile(); }));
+  connect(Saveas1, &QAction::triggered, this, Reported([this] { SaveAs(); }));
+  connect(Null00, &QToolButton::clicked, this, Reported([this] { ZeroVelocitiesAndSave(); }));
+  connect(Comment, &QPlainTextEdit::textChanged, this, [this] { NoteCommentChanged(); });
   // The memo is left when the focus moves to another control of this
   // window; a dialog or another application taking the focus is no exit.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (old == Comment && now && now->window() == this) Reported([this] { CommentExit(); })();
+    if (old == Comment && now && now->window() == this)
+      Reported([this] { OfferToSaveComment(); })();
   });
 }
 
-void TMainForm::New1Click() {
+void TMainForm::NewEnsemble() {
   if (!editDlg_ || editDlg_->exec() != QDialog::Accepted) return;
   s_.SpiralView = false;
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
-  FName->setText(QString::fromStdString(s_.CurrentFileName));
+  ShowFileName();
   s_.StepCount = 0;
   LTime->setText("0");
   PaintEnsemble();
@@ -61,7 +63,7 @@ void TMainForm::New1Click() {
   ShowRunParameters();
 }
 
-void TMainForm::Open1Click() {
+void TMainForm::OpenFile() {
   const std::optional<QString> chosen = dialogs_.OpenFile(this, TaonsFiles());
   if (chosen) OpenEnsembleFile(*chosen);
 }
@@ -80,7 +82,7 @@ void TMainForm::OpenEnsembleFile(const QString& name) {
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
-  FName->setText(name);
+  ShowFileName();
   LTime->setText("0");
   PaintEnsemble();
   ShowListing();
@@ -89,24 +91,29 @@ void TMainForm::OpenEnsembleFile(const QString& name) {
   if (opened.commentaryError) throw *opened.commentaryError;
 }
 
-void TMainForm::Save1Click() {
+void TMainForm::SaveToCurrentFile() {
   if (s_.SpiralView) return;
   PackTaonRecord(s_);
   WriteTaonFile(s_, s_.CurrentFileName);
 }
 
-void TMainForm::Saveas1Click() {
+void TMainForm::SaveAs() {
   if (s_.SpiralView) return;
   const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
   if (chosen) SaveEnsembleAs(*chosen);
 }
 
 void TMainForm::SaveEnsembleAs(const QString& name) {
-  FName->setText(name);
+  // A failed write keeps the former file, which Save goes on writing.
   orv::SaveEnsembleAs(s_, name.toStdString());
+  ShowFileName();
 }
 
-void TMainForm::Null00Click() {
+void TMainForm::ShowFileName() {
+  FName->setText(QString::fromStdString(s_.CurrentFileName));
+}
+
+void TMainForm::ZeroVelocitiesAndSave() {
   if (s_.SpiralView || !s_.RunIdle) return;
   ZeroVelocities(s_);
   Null00->setText("Yes Null");
@@ -119,14 +126,18 @@ void TMainForm::Null00Click() {
   if (chosen) SaveEnsembleAs(*chosen);
 }
 
-void TMainForm::CommentChange() {
+void TMainForm::NoteCommentChanged() {
   s_.CommentChanged = true;
 }
 
-void TMainForm::CommentExit() {
+void TMainForm::OfferToSaveComment() {
   if (!s_.CommentChanged) return;
   s_.CommentChanged = false;
-  if (!dialogs_.Confirm(this, "The text was changed. Save now?")) return;
+  const std::string file = CommentaryFileName(s_.CurrentFileName);
+  if (!dialogs_.Confirm(
+          this, QString::fromStdString(FileMessage(file, "The text was changed. Save now?")))) {
+    return;
+  }
   std::vector<std::string> lines;
   for (const QString& line : Comment->toPlainText().split('\n'))
     lines.push_back(line.toStdString());

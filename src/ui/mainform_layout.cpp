@@ -1,6 +1,65 @@
 // Construction of the main window's controls and menus, at their design
 // positions with their captions, colours and names.
+//
+// From what the user sees to the code, by object name (the name tests and
+// screenshots find a control by):
+//
+// | object name         | caption                       | what it does (handler)            |
+// |---------------------|-------------------------------|-----------------------------------|
+// | Blockade            | "* Blockade Y, Z in ..."      | holds slots 71-80 in a run        |
+// | Functions3X1        | "Change the part of ..."      | G1..G3 in the exponential part    |
+// | RadioButton3        | "AtomStand "                  | boundary mode: no rules           |
+// | HotContact          | "\"Hot\" contact potential"   | boundary mode: x jumps back       |
+// | ColdContact         | "\"Cold\" contact potential"  | boundary mode: x walls reflect    |
+// | ElecCurrent1        | "ElCurrent(1)=>=>"            | boundary mode: bands at 57, 67    |
+// | ElecCurrent2        | "ElCurrent(2)=><="            | boundary mode: narrower bands     |
+// | PageControl         | "Listing", "Commentary"       | the listing and the commentary    |
+// | DaonsTable          | -                             | listing; double click: X or u(x)  |
+// | Comment             | "No Comment"                  | commentary; OfferToSaveComment    |
+// | FName               | "File Name"                   | the file that Save writes         |
+// | Gravoscope          | "Gravoscope"                  | colour by group; the law's sign   |
+// | Taoscope            | "Taoscope"                    | colour by parity; the law's sign  |
+// | ShowList            | "Show Listing"                | refresh the listing in a run      |
+// | LTime               | "0"                           | step; double: ToggleTimeDisplay   |
+// | EditDT              | "0"                           | time step dt, kept on leaving     |
+// | EditA1 .. EditG3    | "1" .. "5"                    | group parameters, kept on leaving |
+// | Cool                | "Cool"                        | velocity damping in a run         |
+// | TrackBar            | - (hint "Amplitude")          | SetStepsFromTrackBar              |
+// | DaoBack, DaoForvard | zoom arrows                   | ZoomOut, ZoomIn                   |
+// | DaoTeta, DaoTeta1   | up, down arrows               | Turn about the horizontal axis    |
+// | DaoPhi, DaoPhi1     | left, right arrows            | Turn about the vertical axis      |
+// | DaoPsi, DaoPsi1     | curved arrows                 | Turn in the screen's plane        |
+// | DaoStop             | -                             | StopSpin                          |
+// | Null00              | "0", then "Yes Null"          | ZeroVelocitiesAndSave             |
+// | ShapeRed, ShapeLime | circles                       | run indicator                     |
+// | Go                  | "Go" / "Stop"                 | StartOrStopRun                    |
+// | New1                | "New" (F2)                    | NewEnsemble: the editor dialog    |
+// | Open1               | "Open" (F3)                   | OpenFile                          |
+// | Save1               | "Save" (Ctrl+S)               | SaveToCurrentFile                 |
+// | Saveas1             | "Save As ..."                 | SaveAs                            |
+// | Exit1               | "Exit" (Alt+X)                | close the window                  |
+// | Daons1              | "Taons" (F5)                  | ShowTaonView                      |
+// | Spiral1             | "Spiral"                      | ShowSpiralView                    |
+// | ShowSpin            | "ShowSpin" (F6)               | ToggleSpin                        |
+// | ShowNumbersOfPoints | "Show Numbers of Points" (F7) | ToggleNumbers                     |
+// | MoveToCenter        | "Move to center" (F8)         | CentreView                        |
+// | Step1               | "Step" (F9)                   | StepOnce                          |
+// | RevertRun1          | "Revert Run" (Ctrl+Z)         | RevertRun: to the run's start     |
+// | SavePicture1        | "Save Picture..." (Ctrl+P)    | SavePicture: the canvas as PNG    |
+// | RecordTrajectory1   | "Record Trajectory..."        | StartOrStopRecording              |
+// | Energy1             | "Energy" (Ctrl+E)             | ShowEnergyWindow                  |
+// | Left1 .. Down1      | hidden; Ctrl+arrows           | PanView                           |
+// | Help1               | "English Help" (F1)           | ShowHelp("HelpUK.hlp")            |
+// | RusHelp             | "Russian Help" (Ctrl+F1)      | ShowHelp("HlpArtRu.hlp")          |
+// | PolHelp             | "Poland Help" (Shift+F1)      | ShowHelp("HlpArtPl.hlp")          |
+// | About1              | "About"                       | ShowAboutBox                      |
+// | Timer               | 300 ms                        | SpinTick                          |
+//
+// The window's own events: RunStartUp (created), PaintOnExpose (shown or
+// uncovered), LayOutAndRepaint (resized), StartDrag and FinishDrag (mouse on
+// the drawing area).
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
@@ -22,9 +81,6 @@
 namespace orv {
 
 namespace {
-
-constexpr int PanHeight = 182;
-constexpr int RunPanelWidth = 243;
 
 using controls::Place;
 using controls::PlaceLabel;
@@ -50,6 +106,15 @@ QFont ArrowFont() {
   QFont font(family);
   font.setPixelSize(15);
   return font;
+}
+
+// The buttons as one exclusive group owned by parent.
+void ExclusiveGroup(QWidget* parent, const char* name,
+                    std::initializer_list<QRadioButton*> buttons) {
+  auto* group = new QButtonGroup(parent);
+  group->setObjectName(name);
+  group->setExclusive(true);
+  for (QRadioButton* button : buttons) group->addButton(button);
 }
 
 }  // namespace
@@ -83,6 +148,12 @@ void TMainForm::BuildSwitchStrip(QWidget* area) {
   ElecCurrent2 = Place<QRadioButton>(area, "ElecCurrent2", 296, 56, 145, 17);
   ElecCurrent2->setText("ElCurrent(2)=><=");
   Paint(ElecCurrent2, colours::Green, colours::Yellow);
+  // One exclusive group: exactly one mode is selected at every moment, and a
+  // click on the selected one keeps it. Radio buttons left to find their
+  // siblings by themselves would also count Gravoscope and Taoscope, which
+  // lie deeper in the same area, and let the selected mode be clicked off.
+  ExclusiveGroup(area, "BoundaryModes",
+                 {RadioButton3, HotContact, ColdContact, ElecCurrent1, ElecCurrent2});
 
   Bevel = Place<QFrame>(area, "Bevel", 0, 0, 4, 4);
   Bevel->hide();
@@ -99,6 +170,9 @@ void TMainForm::BuildBottomPanel(QWidget* area) {
   TabSheet2->setObjectName("TabSheet2");
   PageControl->addTab(TabSheet1, "Listing");
   PageControl->addTab(TabSheet2, "Commentary");
+  // Tabs as narrow as their captions: they end before the colouring pair
+  // that stands beside them.
+  PageControl->tabBar()->setStyleSheet("QTabBar::tab { padding: 2px 5px; }");
   DaonsTable = Place<ListingTable>(TabSheet1, "DaonsTable", 0, 0, 341, 124);
   Comment = Place<QPlainTextEdit>(TabSheet2, "Comment", 0, 0, 341, 123);
   Comment->setPlainText("No Comment");
@@ -115,6 +189,7 @@ void TMainForm::BuildBottomPanel(QWidget* area) {
   Gravoscope->setChecked(true);
   Taoscope = Place<QRadioButton>(Pan, "Taoscope", 248, 0, 113, 17);
   Taoscope->setText("Taoscope");
+  ExclusiveGroup(Pan, "Scopes", {Gravoscope, Taoscope});
   for (QRadioButton* scope : {Gravoscope, Taoscope}) {
     SetTextColour(scope, colours::Blue);
     SetBold(scope);
@@ -122,11 +197,7 @@ void TMainForm::BuildBottomPanel(QWidget* area) {
 
   Panel1 = Place<QFrame>(Pan, "Panel1", Pan->width() - RunPanelWidth, 0, RunPanelWidth, PanHeight);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  QFont panelFont("Times New Roman");
-  panelFont.setStyleHint(QFont::Serif);
-  panelFont.setPointSize(8);
-  panelFont.setBold(true);
-  Panel1->setFont(panelFont);
+  Panel1->setFont(controls::SerifFont(11, true));
   BuildRunPanel();
 }
 
@@ -203,8 +274,7 @@ void TMainForm::BuildParameterGrid() {
   static const char* const letters = "ABCDFG";
   static const char* const designTexts[] = {"1", "1", "2", "3", "4", "5"};
   const QColor groupColours[] = {colours::Lime, colours::Yellow, colours::Red};
-  QFont small = Panel1->font();
-  small.setPointSize(7);
+  const QFont small = controls::SerifFont(9, true);
   for (int r = 0; r < 6; ++r) {
     const int y = 24 * r;
     const QString letter = QChar(letters[r]);
@@ -216,6 +286,8 @@ void TMainForm::BuildParameterGrid() {
       NumericEdit* field = Place<NumericEdit>(Panel1, qPrintable(name), 136 + 40 * g, y, 25, 23);
       field->setText(designTexts[r]);
       field->setFont(small);
+      // Without a frame the 25 pixels hold a number such as 2.718 whole.
+      field->setFrame(false);
       field->setTextMargins(0, 0, 0, 0);
       Paint(field, groupColours[g]);
       GroupEdits[g][r] = field;

@@ -22,8 +22,8 @@
 namespace orv {
 
 void TMainForm::ConnectRunHandlers() {
-  connect(Go, &QPushButton::clicked, this, Reported([this] { GoClick(); }));
-  LTime->onDoubleClick = [this] { LTimeDblClick(); };
+  connect(Go, &QPushButton::clicked, this, Reported([this] { StartOrStopRun(); }));
+  LTime->onDoubleClick = [this] { ToggleTimeDisplay(); };
 }
 
 RunSwitches TMainForm::ReadSwitches() const {
@@ -63,7 +63,7 @@ void TMainForm::ShowRunLook(bool running) {
   }
 }
 
-void TMainForm::GoClick() {
+void TMainForm::StartOrStopRun() {
   if (!s_.RunIdle) {
     // This click arrives between two steps; the loop ends after this step.
     ShowRunLook(false);
@@ -99,6 +99,7 @@ void TMainForm::EndRun() {
 void TMainForm::FinishRun() {
   ToolsRunEnded();
   ShowCanvas(true);  // the last step's picture
+  if (ShowList->isChecked()) ShowListing();
   if (closeRequested_) {
     closeRequested_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
@@ -114,10 +115,14 @@ void TMainForm::AfterStep(GlobalState& state) {
 void TMainForm::ShowStep(GlobalState& state) {
   if (state.ShowTimeOn) LTime->setText(QString::number(state.StepCount));
   PaintEnsemble();
-  if (ShowList->isChecked()) ShowListing();
+  // The listing goes with the picture: during a run it is filled when the
+  // canvas goes to the screen, once a display frame, since drawing its 400
+  // cells after every step would cost more than the step. The run's end
+  // shows the last step exactly.
+  if (ShowList->isChecked() && (s_.RunIdle || canvasShown_)) ShowListing();
 }
 
-void TMainForm::LTimeDblClick() {
+void TMainForm::ToggleTimeDisplay() {
   s_.ShowTimeOn = !s_.ShowTimeOn;
 }
 

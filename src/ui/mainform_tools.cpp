@@ -56,13 +56,12 @@ void TMainForm::BuildToolsMenu() {
   RecordTrajectory1->setCheckable(true);
   Tools1->addSeparator();
   Energy1 = item("Energy1", "Energy", Qt::CTRL | Qt::Key_E);
-  connect(Step1, &QAction::triggered, this, Reported([this] { Step1Click(); }));
-  connect(RevertRun1, &QAction::triggered, this, Reported([this] { RevertRun1Click(); }));
-  connect(SavePicture1, &QAction::triggered, this, Reported([this] { SavePicture1Click(); }));
-  connect(RecordTrajectory1, &QAction::triggered, this, [this](bool checked) {
-    Reported([this, checked] { RecordTrajectory1Click(checked); })();
-  });
-  connect(Energy1, &QAction::triggered, this, Reported([this] { Energy1Click(); }));
+  connect(Step1, &QAction::triggered, this, Reported([this] { StepOnce(); }));
+  connect(RevertRun1, &QAction::triggered, this, Reported([this] { RevertRun(); }));
+  connect(SavePicture1, &QAction::triggered, this, Reported([this] { SavePicture(); }));
+  connect(RecordTrajectory1, &QAction::triggered, this,
+          [this](bool checked) { Reported([this, checked] { StartOrStopRecording(checked); })(); });
+  connect(Energy1, &QAction::triggered, this, Reported([this] { ShowEnergyWindow(); }));
   connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateToolsEnabled(); });
 }
 
@@ -109,7 +108,7 @@ void TMainForm::ToolsRunEnded() {
   if (energy_) energy_->RunEnded();
 }
 
-void TMainForm::Step1Click() {
+void TMainForm::StepOnce() {
   if (!s_.RunIdle || toolRun_ || s_.SpiralView || !Go->isEnabled()) return;
   ToolsRunStarted();
   // The tools return to idle however the step ends.
@@ -128,7 +127,7 @@ void TMainForm::Step1Click() {
   ToolsAfterStep(s_);
 }
 
-void TMainForm::RevertRun1Click() {
+void TMainForm::RevertRun() {
   if (!revert_ || !s_.RunIdle || toolRun_ || s_.SpiralView) return;
   RestoreEnsembleSnapshot(s_, *revert_);
   revert_.reset();
@@ -141,7 +140,7 @@ void TMainForm::RevertRun1Click() {
   if (energy_) energy_->Record(s_);
 }
 
-void TMainForm::SavePicture1Click() {
+void TMainForm::SavePicture() {
   const std::optional<QString> chosen = dialogs_.SaveFile(this, PictureFiles);
   if (!chosen) return;
   QByteArray bytes;
@@ -158,7 +157,7 @@ void TMainForm::SavePicture1Click() {
   }
 }
 
-void TMainForm::RecordTrajectory1Click(bool checked) {
+void TMainForm::StartOrStopRecording(bool checked) {
   if (!checked) {
     FinishRecording();
     return;
@@ -218,7 +217,7 @@ QRect TMainForm::BesideMainWindow(const QSize& size) const {
   return place;
 }
 
-void TMainForm::Energy1Click() {
+void TMainForm::ShowEnergyWindow() {
   if (!energy_) {
     energy_ = new EnergyWindow(this);
     energy_->setGeometry(BesideMainWindow(energy_->size()));

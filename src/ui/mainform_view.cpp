@@ -13,61 +13,48 @@
 
 #include "app/open.h"
 #include "app/startup.h"
+#include "core/filemessage.h"
 #include "figures/figures.h"
 #include "io/documents.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
+#include "view/navigation.h"
 #include "view/scene.h"
 
 namespace orv {
 
-namespace {
-
-constexpr int PanHeight = 182;
-constexpr int RunPanelWidth = 243;
-
-// Rotation step (radians) and zoom step of each track bar position.
-struct Steps {
-  Extended angle, scale;
-};
-constexpr Steps TrackSteps[11] = {{0.0005L, 0.5L}, {0.001L, 1}, {0.002L, 2}, {0.003L, 3},
-                                  {0.005L, 5},     {0.01L, 7},  {0.05L, 10}, {0.1L, 15},
-                                  {0.5L, 20},      {1, 30},     {2, 50}};
-
-}  // namespace
-
 void TMainForm::ConnectViewHandlers() {
-  connect(Spiral1, &QAction::triggered, this, Reported([this] { Spiral1Click(); }));
-  connect(Daons1, &QAction::triggered, this, Reported([this] { Daons1Click(); }));
-  using G = GlobalState;
-  connect(DaoTeta, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaTeta, &G::Teta, -1); }));
-  connect(DaoTeta1, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaTeta, &G::Teta, 1); }));
-  connect(DaoPsi, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPsi, &G::Psi, -1); }));
-  connect(DaoPsi1, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPsi, &G::Psi, 1); }));
-  connect(DaoPhi, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPhi, &G::Phi, 1); }));
-  connect(DaoPhi1, &QToolButton::clicked, this,
-          Reported([this] { TurnClick(&G::DeltaPhi, &G::Phi, -1); }));
-  connect(DaoStop, &QToolButton::clicked, this, Reported([this] { DaoStopClick(); }));
-  connect(DaoBack, &QToolButton::clicked, this, Reported([this] { DaoBackClick(); }));
-  connect(DaoForvard, &QToolButton::clicked, this, Reported([this] { DaoForvardClick(); }));
-  area_->onMousePress = [this](QMouseEvent* event) { FormMouseDown(event); };
-  area_->onMouseRelease = [this](QMouseEvent* event) { FormMouseUp(event); };
-  connect(TrackBar, &QSlider::valueChanged, this, &TMainForm::TrackBarChange);
-  connect(Left1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftX, -1); }));
-  connect(Right1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftX, 1); }));
-  connect(Up1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftY, -1); }));
-  connect(Down1, &QAction::triggered, this, Reported([this] { PanClick(&G::ShiftY, 1); }));
-  connect(MoveToCenter, &QAction::triggered, this, Reported([this] { MoveToCenterClick(); }));
-  connect(ShowSpin, &QAction::triggered, this, Reported([this] { ShowSpinClick(); }));
-  connect(ShowNumbersOfPoints, &QAction::triggered, this,
-          Reported([this] { ShowNumbersOfPointsClick(); }));
+  connect(Spiral1, &QAction::triggered, this, Reported([this] { ShowSpiralView(); }));
+  connect(Daons1, &QAction::triggered, this, Reported([this] { ShowTaonView(); }));
+  using navigation::Angle;
+  const std::pair<QToolButton*, std::pair<Angle, int>> turns[] = {
+      {DaoTeta, {Angle::Teta, -1}}, {DaoTeta1, {Angle::Teta, 1}}, {DaoPsi, {Angle::Psi, -1}},
+      {DaoPsi1, {Angle::Psi, 1}},   {DaoPhi, {Angle::Phi, 1}},    {DaoPhi1, {Angle::Phi, -1}}};
+  for (const auto& [button, turn] : turns) {
+    connect(button, &QToolButton::clicked, this,
+            Reported([this, turn] { Turn(turn.first, turn.second); }));
+  }
+  connect(DaoStop, &QToolButton::clicked, this, Reported([this] { StopSpin(); }));
+  connect(DaoBack, &QToolButton::clicked, this, Reported([this] { ZoomOut(); }));
+  connect(DaoForvard, &QToolButton::clicked, this, Reported([this] { ZoomIn(); }));
+  area_->onMousePress = [this](QMouseEvent* event) { StartDrag(event); };
+  area_->onMouseRelease = [this](QMouseEvent* event) { FinishDrag(event); };
+  connect(TrackBar, &QSlider::valueChanged, this, &TMainForm::SetStepsFromTrackBar);
+  using navigation::PanDirection;
+  const std::pair<QAction*, PanDirection> pans[] = {{Left1, PanDirection::Left},
+                                                    {Right1, PanDirection::Right},
+                                                    {Up1, PanDirection::Up},
+                                                    {Down1, PanDirection::Down}};
+  for (const auto& [item, direction] : pans) {
+    connect(item, &QAction::triggered, this, Reported([this, d = direction] { PanView(d); }));
+  }
+  connect(MoveToCenter, &QAction::triggered, this, Reported([this] { CentreView(); }));
+  // The dots take their colours from the colouring switch.
+  connect(Taoscope, &QRadioButton::toggled, this, Reported([this] { RepaintCurrentView(); }));
+  connect(ShowSpin, &QAction::triggered, this, Reported([this] { ToggleSpin(); }));
+  connect(ShowNumbersOfPoints, &QAction::triggered, this, Reported([this] { ToggleNumbers(); }));
 }
 
 SceneStyle TMainForm::Style() const {
@@ -92,9 +79,9 @@ void TMainForm::ShowCanvas(bool now) {
   // more often than a display refreshes: bringing each frame to the screen
   // would cost more than the step itself.
   constexpr int FrameMilliseconds = 15;
-  if (!now && !s_.RunIdle && frameClock_.isValid() && frameClock_.elapsed() < FrameMilliseconds) {
-    return;
-  }
+  canvasShown_ =
+      now || s_.RunIdle || !frameClock_.isValid() || frameClock_.elapsed() >= FrameMilliseconds;
+  if (!canvasShown_) return;
   area_->update(0, 0, area_->width(), PanTop());
   frameClock_.start();
 }
@@ -112,24 +99,27 @@ void TMainForm::SetScreenCentre() {
   s_.ScreenCenterY = HalfRoundedToEven(PanTop());
 }
 
-void TMainForm::FormPaint() {
+void TMainForm::PaintOnExpose() {
   SetScreenCentre();
   if (s_.SpiralView) {
     PaintSpiral();
   } else {
-    s_.CurrentFileName = s_.StartFileName;
+    if (s_.CurrentFileName != s_.StartFileName) {
+      s_.CurrentFileName = s_.StartFileName;
+      ShowFileName();  // the file Save now writes
+    }
     PaintEnsemble();
     ShowListing();
   }
 }
 
-void TMainForm::FormResize() {
+void TMainForm::LayOutAndRepaint() {
   SetScreenCentre();
   ApplyLayoutRule();
   RepaintCurrentView();
 }
 
-void TMainForm::TimerTimer() {
+void TMainForm::SpinTick() {
   if (s_.ShowSpinOn) RepaintCurrentView();
 }
 
@@ -147,7 +137,7 @@ void TMainForm::ApplyLayoutRule() {
   area_->ResizeCanvas(area_->width(), PanTop());
 }
 
-void TMainForm::Spiral1Click() {
+void TMainForm::ShowSpiralView() {
   s_.SpiralView = true;
   BuildDefaultFigure(s_);
   Go->setEnabled(false);
@@ -156,32 +146,33 @@ void TMainForm::Spiral1Click() {
   PaintSpiral();
 }
 
-void TMainForm::Daons1Click() {
+void TMainForm::ShowTaonView() {
   s_.SpiralView = false;
   Go->setEnabled(true);
   Null00->setEnabled(true);
   ClearRevert();
   if (!ReadStartFile(s_)) {
-    dialogs_.Information(this, "The start File not found.");
+    dialogs_.Information(
+        this, QString::fromStdString(FileMessage(s_.StartFilePath, "The start File not found.")));
     return;
   }
   if (s_.StartFileName.empty()) {
     BuildDefaultFigure(s_);
     s_.CurrentFileName = "This is a stabil structur of taons";
-    FName->setText(QString::fromStdString(s_.CurrentFileName));
+    ShowFileName();
     ShowRunParameters();
     ShowListing();
     PaintEnsemble();
     return;
   }
   s_.CurrentFileName = s_.StartFileName;
-  FName->setText(QString::fromStdString(s_.CurrentFileName));
+  ShowFileName();
   if (!OpenEnsemble(s_, s_.CurrentFileName, OpenForTaonView).loaded) {
     BuildDefaultFigure(s_);
     ShowRunParameters();
     // The new structure appears with the window's next paint, which closing
     // the menu over the drawing area brings about.
-    QMetaObject::invokeMethod(this, &TMainForm::FormPaint, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TMainForm::PaintOnExpose, Qt::QueuedConnection);
     return;
   }
   ShowRunParameters();
@@ -189,102 +180,56 @@ void TMainForm::Daons1Click() {
   ShowListing();
 }
 
-void TMainForm::TurnClick(Extended GlobalState::*increment, Extended GlobalState::*angle,
-                          Extended sign) {
-  s_.*increment = sign > 0 ? s_.*increment + s_.AngleStep : s_.*increment - s_.AngleStep;
-  if (s_.SpiralView) {
-    PaintSpiral();
-  } else {
-    s_.*angle = s_.*angle + s_.*increment;
-    PaintEnsemble();
-  }
-  s_.*increment = 0;
+void TMainForm::Turn(navigation::Angle angle, int sign) {
+  navigation::Turn(s_, angle, sign, [this] { RepaintCurrentView(); });
 }
 
-void TMainForm::DaoStopClick() {
-  s_.DeltaPsi = 0;
-  s_.DeltaTeta = 0;
-  s_.DeltaPhi = 0;
+void TMainForm::StopSpin() {
+  navigation::StopSpin(s_);
   RepaintCurrentView();
 }
 
-void TMainForm::DaoBackClick() {
-  if (s_.ViewScale >= 9 * s_.ScaleStep) {
-    s_.ViewScale = s_.ViewScale - 3 * s_.ScaleStep;
-  } else {
-    s_.ViewScale = s_.ViewScale / s_.ScaleStep;
-  }
+void TMainForm::ZoomOut() {
+  navigation::ZoomOut(s_);
   RepaintCurrentView();
 }
 
-void TMainForm::DaoForvardClick() {
-  s_.ViewScale = s_.ViewScale + 3 * s_.ScaleStep;
+void TMainForm::ZoomIn() {
+  navigation::ZoomIn(s_);
   RepaintCurrentView();
 }
 
-void TMainForm::FormMouseDown(QMouseEvent* event) {
+void TMainForm::StartDrag(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::RightButton) {
-    s_.RightDownX = at.x();
-    s_.RightDownY = at.y();
-  } else {
-    s_.LeftDownX = at.x();
-    s_.LeftDownY = at.y();
-  }
+  navigation::StartDrag(s_, event->button() == Qt::RightButton, at.x(), at.y());
 }
 
-void TMainForm::FormMouseUp(QMouseEvent* event) {
+void TMainForm::FinishDrag(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  const bool right = event->button() == Qt::RightButton;
-  if (right) {
-    const Extended dX = at.x() - s_.RightDownX, dY = at.y() - s_.RightDownY;
-    s_.DeltaPsi = s_.DeltaPsi - dX * s_.AngleStep;
-    s_.ViewScale = s_.ViewScale - dY * s_.ScaleStep;
-  } else {
-    const Extended dX = at.x() - s_.LeftDownX, dY = at.y() - s_.LeftDownY;
-    s_.DeltaPhi = s_.DeltaPhi - dX * s_.AngleStep;
-    s_.DeltaTeta = s_.DeltaTeta + dY * s_.AngleStep;
-  }
-  if (s_.SpiralView) {
-    PaintSpiral();
-  } else {
-    if (right) {
-      s_.Psi = s_.Psi + s_.DeltaPsi;
-    } else {
-      s_.Phi = s_.Phi + s_.DeltaPhi;
-      s_.Teta = s_.Teta + s_.DeltaTeta;
-    }
-    PaintEnsemble();
-    s_.DeltaTeta = s_.DeltaPsi = s_.DeltaPhi = 0;
-  }
-  // Left pending, the increments keep the spiral spinning at every repaint.
-  if (!ShowSpin->isChecked()) s_.DeltaTeta = s_.DeltaPsi = s_.DeltaPhi = 0;
+  navigation::FinishDrag(s_, event->button() == Qt::RightButton, at.x(), at.y(),
+                         ShowSpin->isChecked(), [this] { RepaintCurrentView(); });
 }
 
-void TMainForm::TrackBarChange(int position) {
-  const Steps& steps = TrackSteps[std::clamp(position, 0, 10)];
-  s_.AngleStep = steps.angle;
-  s_.ScaleStep = steps.scale;
+void TMainForm::SetStepsFromTrackBar(int position) {
+  navigation::SetStepsFromTrackBar(s_, position);
 }
 
-void TMainForm::PanClick(Extended GlobalState::*shift, Extended sign) {
-  s_.*shift = sign > 0 ? s_.*shift + s_.ShiftStep : s_.*shift - s_.ShiftStep;
+void TMainForm::PanView(navigation::PanDirection direction) {
+  navigation::PanView(s_, direction);
   RepaintCurrentView();
 }
 
-void TMainForm::MoveToCenterClick() {
-  s_.ViewScale = 120;
-  s_.ShiftX = 0;
-  s_.ShiftY = 0;
+void TMainForm::CentreView() {
+  navigation::CentreView(s_);
   RepaintCurrentView();
 }
 
-void TMainForm::ShowSpinClick() {
+void TMainForm::ToggleSpin() {
   // The item has already toggled its check mark; the flag follows it.
   s_.ShowSpinOn = ShowSpin->isChecked();
 }
 
-void TMainForm::ShowNumbersOfPointsClick() {
+void TMainForm::ToggleNumbers() {
   s_.ShowNumbersOn = ShowNumbersOfPoints->isChecked();
   RepaintCurrentView();
 }

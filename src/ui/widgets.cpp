@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 
 #include "core/numtext.h"
 #include "ui/errorreport.h"
@@ -96,8 +98,21 @@ QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int 
 
 void ListingModel::Publish() {
   emit dataChanged(index(0, 0), index(Rows - 2, Columns - 2), {Qt::DisplayRole});
-  emit headerDataChanged(Qt::Horizontal, 0, Columns - 2);
-  emit headerDataChanged(Qt::Vertical, 0, Rows - 2);
+  // The headers are told only when their texts changed (the mode's column
+  // names, the slot numbers at the first filling): telling them costs as
+  // much as all the value cells.
+  std::array<QString, Columns - 1> top;
+  std::array<QString, Rows - 1> left;
+  for (int c = 1; c < Columns; ++c) top[c - 1] = cells_[0][c];
+  for (int r = 1; r < Rows; ++r) left[r - 1] = cells_[r][0];
+  if (top != shownTop_) {
+    shownTop_ = top;
+    emit headerDataChanged(Qt::Horizontal, 0, Columns - 2);
+  }
+  if (left != shownLeft_) {
+    shownLeft_ = left;
+    emit headerDataChanged(Qt::Vertical, 0, Rows - 2);
+  }
 }
 
 ListingTable::ListingTable(QWidget* parent) : QTableView(parent) {
@@ -120,7 +135,34 @@ ListingTable::ListingTable(QWidget* parent) : QTableView(parent) {
   connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this, Reported([this] {
             if (onDoubleClick) onDoubleClick();
           }));
+  // A cell shows its number's text from the start, as many characters as
+  // fit, the same for every value: no wrapping, no ellipsis.
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideNone);
   SetColumnWidth(80);
+}
+
+QString ListingTable::CellToolTip(const QModelIndex& index) const {
+  const QString text = model_.data(index, Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  // The item view keeps this margin on each side of a cell's text.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int room = columnWidth(index.column()) - 2 * margin;
+  return fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool ListingTable::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = CellToolTip(indexAt(help->pos()));
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+    }
+    return true;
+  }
+  return QTableView::viewportEvent(event);
 }
 
 void ListingTable::SetColumnWidth(int width) {

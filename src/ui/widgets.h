@@ -93,6 +93,9 @@ class ListingModel : public QAbstractTableModel {
 
  private:
   std::array<std::array<QString, Columns>, Rows> cells_;
+  // The header texts as the headers were last told them.
+  std::array<QString, Columns - 1> shownTop_;
+  std::array<QString, Rows - 1> shownLeft_;
 };
 
 // The listing grid: fixed header row and column, not editable, a vertical
@@ -104,11 +107,15 @@ class ListingTable : public QTableView {
   // Gives all four columns, the header column included, the same width.
   void SetColumnWidth(int width);
   int columnWidthOfAll() const { return columnWidth_; }
+  // The whole text of a value cell that is too narrow to show all of it;
+  // empty when the cell shows its whole text.
+  QString CellToolTip(const QModelIndex& index) const;
 
   std::function<void()> onDoubleClick;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   ListingModel model_;

@@ -133,10 +133,11 @@ TEST(SaveEnsembleAs, WritesTheRecordAndNamesItInTheStartFile) {
   EXPECT_EQ(f.s.StartFileName, f.dir / "new.ato");
 }
 
-TEST(SaveEnsembleAs, AFailedWriteKeepsTheNewNameButNotTheStartFile) {
+TEST(SaveEnsembleAs, AFailedWriteKeepsTheFormerFileAndStartFile) {
   Fixture f;
+  const std::string former = f.s.CurrentFileName;
   EXPECT_THROW(SaveEnsembleAs(f.s, f.dir / "no-such-folder/new.ato"), InOutError);
-  EXPECT_EQ(f.s.CurrentFileName, f.dir / "no-such-folder/new.ato");
+  EXPECT_EQ(f.s.CurrentFileName, former);
   EXPECT_EQ(f.s.StartFileName, f.dir / "former.ato");
   EXPECT_EQ(ReadBytes(f.s.StartFilePath), f.dir / "former.ato");
 }

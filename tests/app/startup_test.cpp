@@ -156,7 +156,7 @@ TEST_F(StartUpTest, ShortEnsembleIsReportedAndFallsBackToTheSquare) {
   WriteBytes(name, std::string(100, '\x7F'));
   WriteBytes(startFile, name);
   const auto r = Start();
-  EXPECT_EQ(r.error, "Read beyond end of file");
+  EXPECT_EQ(r.error, name + ": Read beyond end of file");  // which file, in full
   ExpectSquare(r, name);
   EXPECT_EQ(s.FileRecord, GlobalState().FileRecord);  // the short file left no trace
   EXPECT_EQ(ReadBytes(name), std::string(100, '\x7F'));
@@ -167,7 +167,7 @@ TEST_F(StartUpTest, StartFileThatCannotBeCreatedIsReported) {
   WriteBytes(dir / "config", "a file where the folder should be");
   const auto r = Start();
   EXPECT_EQ(r.state, StartState::NoStartFile);
-  EXPECT_EQ(r.error, "File not found");
+  EXPECT_EQ(r.error, dir / "config: File not found");
   ExpectSpiral(r);
   EXPECT_EQ(ReadBytes(dir / "config"), "a file where the folder should be");
 }

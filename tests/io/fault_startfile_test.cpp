@@ -104,7 +104,7 @@ TEST_F(StartFileFault, AStartFileWhoseReadFailsIsReportedAndKept) {
   const auto before = Snapshot(dir.path());
   const StartupResult r = Start();
   ExpectSpiral(r);
-  EXPECT_EQ(r.error, "I/O error: Input/output error");
+  EXPECT_EQ(r.error, startFile + ": I/O error: Input/output error");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -125,7 +125,7 @@ TEST_F(StartFileFault, ANamedEnsembleWhoseReadFailsIsReportedWithTheSquare) {
   const auto before = Snapshot(dir.path());
   const StartupResult r = Start();
   ExpectSquare(r, dir / "mem.ato");
-  EXPECT_EQ(r.error, "I/O error: Input/output error");
+  EXPECT_EQ(r.error, dir / "mem.ato: I/O error: Input/output error");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
@@ -138,7 +138,7 @@ TEST_F(StartFileFault, AStartFileThatCannotBeCreatedIsReported) {
   const StartupResult r = StartUp(s, config / "Start.-am-", 854, 400);
   EXPECT_EQ(r.state, StartState::NoStartFile);
   ExpectSpiral(r);
-  EXPECT_EQ(r.error, "File access denied");
+  EXPECT_EQ(r.error, config / "Start.-am-: File access denied");
   EXPECT_TRUE(Snapshot(config.path()).empty());
 }
 

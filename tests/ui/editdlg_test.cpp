@@ -340,7 +340,11 @@ void EditDlgTest::okThatFailsStaysOpenAndStoresNothing() {
     TestDialogs().fileAnswers = {QString::fromStdString(f.folder / c.file)};
     QTest::mouseClick(d.OKBtn, Qt::LeftButton);
     QVERIFY2(d.isVisible(), c.name);
-    QCOMPARE(TestDialogs().errors, QStringList(c.error));
+    // A file's message names the file in full.
+    const QString error = c.error == "File not found"
+                              ? QString::fromStdString(f.folder / c.file) + ": " + c.error
+                              : c.error;
+    QCOMPARE(TestDialogs().errors, QStringList(error));
     QCOMPARE(d.ParamEdits[9]->text(), c.text);
     QCOMPARE(f.s.RunParameters.B2, before.RunParameters.B2);
     QCOMPARE(f.s.CurrentFileName, before.CurrentFileName);

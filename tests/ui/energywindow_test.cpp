@@ -42,6 +42,7 @@ class EnergyWindowTest : public QObject {
   void hiddenWindowDrawsWhenShown();
   void infiniteEnergyStaysOutOfTheCurve();
   void speedIsThatOfTheRun();
+  void energyAxisStartsAtZero();
 };
 
 void EnergyWindowTest::idleSamplesShowAtOnceWithTheirGroups() {
@@ -117,6 +118,22 @@ void EnergyWindowTest::speedIsThatOfTheRun() {
   // Idle samples later leave the figure of the run.
   window.Record(Moving(151, 1));
   QCOMPARE(window.speedLabel()->text(), text);
+}
+
+void EnergyWindowTest::energyAxisStartsAtZero() {
+  // Energies near zero, far from it, none above zero, and an energy of the
+  // group that is much larger than the others.
+  const QList<QList<Extended>> speeds = {{0}, {100, 101, 102}, {0.001L, 2}, {1, 200}};
+  for (const QList<Extended>& run : speeds) {
+    EnergyWindow window;
+    window.show();
+    int32_t step = 0;
+    for (Extended v : run) window.Record(Moving(step++, v, v / 2));
+    QCOMPARE(window.energyAxis()->min(), 0.0);
+    const double highest = static_cast<double>(run.back() * run.back()) * 0.625;
+    QVERIFY(window.energyAxis()->max() >= highest);
+    QVERIFY(window.energyAxis()->max() <= 2 * highest + 1);
+  }
 }
 
 QTEST_MAIN(EnergyWindowTest)

@@ -123,7 +123,10 @@ void ExpectOpenChangesNothing(Road road, bool fromSpiral, const char* file,
   const Look before = Look::Of(f, w);
   const GlobalState state = f.state();
   OpenBy(road, f, path);
-  QCOMPARE(TestDialogs().errors, error.isEmpty() ? QStringList() : QStringList(error));
+  // The message names the file in full.
+  const QStringList errors =
+      error.isEmpty() ? QStringList() : QStringList(QString::fromStdString(path) + ": " + error);
+  QCOMPARE(TestDialogs().errors, errors);
   before.Expect(Look::Of(f, w));
   QVERIFY2(f.state().TaonX == state.TaonX && f.state().FileRecord == state.FileRecord, file);
   QCOMPARE(f.state().StartFileName, state.StartFileName);
@@ -178,6 +181,7 @@ class MainFormFileTest : public QObject {
   void newWithCancelOrABadFieldChangesNothing();
   void newWithTheSaveDialogCancelledStillRefreshes();
   void fileDialogsAskForTaonsFiles();
+  void startUpMessageNamesTheFile();
 };
 
 void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
@@ -273,7 +277,8 @@ void MainFormFileTest::saveWritesTheCurrentFileOnly() {
   // A file that cannot be written is reported and stays as it was.
   s.CurrentFileName = w.folder / "missing/ring.ato";
   f.Save1->trigger();
-  QCOMPARE(TestDialogs().errors, QStringList("File not found"));
+  QCOMPARE(TestDialogs().errors,
+           QStringList(QString::fromStdString(s.CurrentFileName) + ": File not found"));
   QCOMPARE(ReadBytes(path), RecordBytes(s));
 }
 
@@ -308,15 +313,25 @@ void MainFormFileTest::saveAsWritesAndNamesTheStartFile() {
   QCOMPARE(f.FName->text(), QString::fromStdString(copy));
   QCOMPARE(ReadBytes(path), RecordBytes(Ring(3)));
   QVERIFY(!std::filesystem::exists(w.folder / "copy.txt"));  // the memo is not saved
-  // Cancelled: nothing happens. Failed: the name shows, the start file stays.
+  // Cancelled: nothing happens. Failed: the message names the file, and the
+  // former file stays the one FName shows and Save writes.
   f.Saveas1->trigger();
   QCOMPARE(f.FName->text(), QString::fromStdString(copy));
   const std::string lost = w.folder / "missing/lost.ato";
   TestDialogs().fileAnswers = {QString::fromStdString(lost)};
   f.Saveas1->trigger();
-  QCOMPARE(TestDialogs().errors, QStringList("File not found"));
-  QCOMPARE(f.FName->text(), QString::fromStdString(lost));
+  QCOMPARE(TestDialogs().errors, QStringList(QString::fromStdString(lost) + ": File not found"));
+  QCOMPARE(f.FName->text(), QString::fromStdString(copy));
   QCOMPARE(ReadBytes(w.StartFile()), copy);
+  s.TaonUY[1] = -0.5L;
+  QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(ReadBytes(copy), RecordBytes(s));
+  QCOMPARE(TestDialogs().errors.size(), 1);
+  // An uncovering paint names the start file's ensemble the current one;
+  // FName follows it.
+  s.CurrentFileName = "elsewhere.ato";
+  f.PaintOnExpose();
+  QCOMPARE(f.FName->text(), QString::fromStdString(copy));
 }
 
 void MainFormFileTest::makeNullOfVelocity() {
@@ -375,7 +390,8 @@ void MainFormFileTest::commentaryQuestionOncePerChange() {
   TMainForm& f = w.Open();
   OpenThroughMenu(f, path);
   f.PageControl->setCurrentIndex(1);
-  const QString question = "The text was changed. Save now?";
+  const QString question =
+      QString::fromStdString(w.folder / "ring.txt") + ": The text was changed. Save now?";
   // The load counted as a change: in and out asks once; answered Yes, the
   // memo's lines are written with CR LF.
   f.Comment->setFocus();
@@ -510,6 +526,19 @@ void MainFormFileTest::fileDialogsAskForTaonsFiles() {
   const QString taons = "Taons files (*.ato) ato";
   QCOMPARE(dialogs.asked, QStringList({"open " + taons, "save " + taons, "save " + taons,
                                        "save " + taons, "save " + taons}));
+}
+
+void MainFormFileTest::startUpMessageNamesTheFile() {
+  // A start file that names a file one byte short of a record.
+  WindowFixture w;
+  const std::string path = w.folder / "short.ato";
+  WriteBytes(path, std::string(TaonRecordSize - 1, '\1'));
+  w.WriteStartFile(path);
+  TMainForm& f = w.Open(false);
+  QCOMPARE(TestDialogs().errors,
+           QStringList(QString::fromStdString(path) + ": Read beyond end of file"));
+  QCOMPARE(f.state().StartFileName, path);
+  QCOMPARE(ReadBytes(path), std::string(TaonRecordSize - 1, '\1'));
 }
 
 ORV_UI_TEST_MAIN(MainFormFileTest)

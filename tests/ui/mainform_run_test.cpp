@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
 #include "core/numtext.h"
+#include "io/record.h"
 #include "ui/ui_test_support.h"
 
 using namespace orv;
@@ -74,6 +76,7 @@ class MainFormRunTest : public QObject {
   void listingFollowsTheRunOnlyWhenAsked();
   void errorDuringARunReturnsToTheIdleLook();
   void closingDuringARunEndsItAndCloses();
+  void clickingTheSelectedBoundaryModeKeepsIt();
 };
 
 void MainFormRunTest::goStartsAndStopsTheRunAndTheCountGoesOn() {
@@ -124,6 +127,12 @@ void MainFormRunTest::listingFollowsTheRunOnlyWhenAsked() {
   f.ShowList->setChecked(true);
   RunFor(f, 1);
   QCOMPARE(f.DaonsTable->listing().Cell(1, 1), QString::fromStdString(FormatGeneral(s.TaonX[1])));
+  // Between frames the listing waits for the picture; the run's end shows
+  // the last step exactly.
+  RunFor(f, 7);
+  for (int j : {1, 2, 4}) {
+    QCOMPARE(f.DaonsTable->listing().Cell(j, 2), QString::fromStdString(FormatGeneral(s.TaonY[j])));
+  }
 }
 
 void MainFormRunTest::errorDuringARunReturnsToTheIdleLook() {
@@ -159,6 +168,54 @@ void MainFormRunTest::closingDuringARunEndsItAndCloses() {
   QVERIFY(f.state().RunIdle);
   QCOMPARE(f.state().StepCount, 1);
   QTRY_VERIFY(!f.isVisible());
+}
+
+void MainFormRunTest::clickingTheSelectedBoundaryModeKeepsIt() {
+  // One taon beyond the hot contact's x wall, at rest and alone: no force.
+  WindowFixture w;
+  GlobalState e;
+  constexpr Extended Letters[] = {1, 2.718L, 5, 10, 20, 30};
+  for (int group = 1; group <= 3; ++group) {
+    for (int letter = LetterA; letter <= LetterG; ++letter) {
+      e.RunParameters.Group(group, letter) = Letters[letter];
+    }
+  }
+  e.TaonPresent[10] = 1;
+  e.TaonX[10] = 3.4L;
+  const std::string file = w.WriteEnsemble(e, "wall.ato");
+  w.WriteStartFile(file);
+  TMainForm& f = w.Open();
+  QRadioButton* const modes[] = {f.RadioButton3, f.HotContact, f.ColdContact, f.ElecCurrent1,
+                                 f.ElecCurrent2};
+  auto selected = [&] {
+    QStringList names;
+    for (QRadioButton* mode : modes) {
+      if (mode->isChecked()) names << mode->objectName();
+    }
+    return names.join(",");
+  };
+  QTest::mouseClick(f.RadioButton3, Qt::LeftButton);
+  QCOMPARE(selected(), QString("RadioButton3"));
+  QTest::mouseClick(f.HotContact, Qt::LeftButton);
+  QTest::mouseClick(f.HotContact, Qt::LeftButton);
+  QCOMPARE(selected(), QString("HotContact"));
+  QTest::keyClick(f.HotContact, Qt::Key_Space);  // the keyboard's click
+  QCOMPARE(selected(), QString("HotContact"));
+  for (QRadioButton* scope : {f.Gravoscope, f.Taoscope}) {
+    QTest::mouseClick(scope, Qt::LeftButton);
+    QTest::mouseClick(scope, Qt::LeftButton);
+    QVERIFY(scope->isChecked());
+  }
+  // Two steps: the first ends beyond the wall, the hot contact moves it to
+  // 0.5 - 3.4, where the second step starts; Save writes that position.
+  f.Step1->trigger();
+  f.Step1->trigger();
+  f.Save1->trigger();
+  QVERIFY2(TestDialogs().errors.isEmpty(), qPrintable(TestDialogs().errors.join("; ")));
+  GlobalState saved;
+  QVERIFY(ReadTaonFile(saved, file));
+  UnpackTaonRecord(saved);
+  QCOMPARE(saved.TaonX[10], 0.5L - 3.4L);
 }
 
 ORV_UI_TEST_MAIN(MainFormRunTest)

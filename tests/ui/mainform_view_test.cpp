@@ -57,7 +57,7 @@ class MainFormViewTest : public QObject {
   void panAndMoveToCenter();
   void showNumbersTogglesAndRepaints();
   void colouringFollowsTheScopeButtons();
-  void exposeRunsFormPaintButProgramRepaintsDoNot();
+  void exposeRunsPaintOnExposeButProgramRepaintsDoNot();
   void spiralAndTaonsCommands();
   void taonsCommandWithoutStartFileOnlyTells();
 };
@@ -191,7 +191,7 @@ void MainFormViewTest::leftDragWithShowSpinKeepsTheSpiralSpinning() {
   const GlobalState a = s;
   QTRY_VERIFY_WITH_TIMEOUT(!SameSpiral(s, a, 1e-6L), 5000);  // the 300 ms timer turns it
   const GlobalState b = s;
-  f.TimerTimer();
+  f.SpinTick();
   QVERIFY(!SameSpiral(s, b, 1e-6L));
   Drag(Area(f), Qt::LeftButton, {200, 100}, {210, 100});
   QCOMPARE(s.DeltaPhi, -20 * 0.01L);  // a second drag doubles the speed
@@ -201,7 +201,7 @@ void MainFormViewTest::leftDragWithShowSpinKeepsTheSpiralSpinning() {
   QTest::mouseClick(f.DaoStop, Qt::LeftButton);
   QCOMPARE(s.DeltaPhi + s.DeltaTeta + s.DeltaPsi, 0.0L);
   const GlobalState stopped = s;
-  f.TimerTimer();
+  f.SpinTick();
   QVERIFY(SameSpiral(s, stopped, 0));
   // ShowSpin off: the timer no longer repaints, a drag leaves nothing pending.
   f.ShowSpin->trigger();
@@ -220,7 +220,7 @@ void MainFormViewTest::showSpinInTheTaonViewTurnsOnce() {
   QCOMPARE(s.Teta, 2 * 0.01L);
   QCOMPARE(s.DeltaPhi + s.DeltaTeta + s.DeltaPsi, 0.0L);
   const QImage once = f.canvas().copy();
-  f.TimerTimer();
+  f.SpinTick();
   QCOMPARE(f.canvas(), once);
 }
 
@@ -265,14 +265,17 @@ void MainFormViewTest::colouringFollowsTheScopeButtons() {
   auto colourOf = [&](int i) { return f.canvas().pixelColor(s.ScreenX[i], s.ScreenY[i]); };
   QCOMPARE(colourOf(1), QColor(0, 255, 0));
   QCOMPARE(colourOf(2), QColor(0, 255, 0));
-  f.Taoscope->click();
-  f.RepaintCurrentView();
+  // The click alone repaints, both ways.
+  QTest::mouseClick(f.Taoscope, Qt::LeftButton);
   QCOMPARE(colourOf(1), QColor(255, 0, 0));
   QCOMPARE(colourOf(2), QColor(0, 255, 0));
   QCOMPARE(colourOf(3), QColor(255, 0, 0));
+  QTest::mouseClick(f.Gravoscope, Qt::LeftButton);
+  QCOMPARE(colourOf(1), QColor(0, 255, 0));
+  QCOMPARE(colourOf(3), QColor(0, 255, 0));
 }
 
-void MainFormViewTest::exposeRunsFormPaintButProgramRepaintsDoNot() {
+void MainFormViewTest::exposeRunsPaintOnExposeButProgramRepaintsDoNot() {
   WindowFixture w;
   TMainForm& f = w.Open();
   GlobalState& s = f.state();
@@ -347,7 +350,8 @@ void MainFormViewTest::taonsCommandWithoutStartFileOnlyTells() {
   std::filesystem::remove(w.StartFile());
   const auto present = s.TaonPresent;
   f.Daons1->trigger();
-  QCOMPARE(TestDialogs().informations, QStringList("The start File not found."));
+  QCOMPARE(TestDialogs().informations,
+           QStringList(QString::fromStdString(w.StartFile()) + ": The start File not found."));
   QVERIFY(!s.SpiralView);
   QVERIFY(s.TaonPresent == present);
   QVERIFY(!std::filesystem::exists(w.StartFile()));

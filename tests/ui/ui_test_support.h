@@ -49,7 +49,7 @@ struct WindowFixture {
   TMainForm& OpenTaonView() {
     WriteStartFile(folder / "missing.ato");
     TMainForm& f = Open();
-    f.FormPaint();
+    f.PaintOnExpose();
     return f;
   }
 

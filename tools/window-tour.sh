@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# A quick look at the windows as a user meets them: starts a virtual X server
+# of its own, runs the built program with the xcb platform on a fresh
+# configuration folder, drives it with keys and clicks, and writes a
+# screenshot of each main state into OUT_DIR:
+#
+#   01-spiral-at-start.png   a fresh start: the tetra-spiral
+#   02-taon-view.png         examples/cloud.ato opened from the command line
+#   03-during-a-run.png      Go clicked, "Show Listing" ticked, mid-run
+#   04-editor.png            File > New: the ensemble editor
+#   05-help-viewer.png       Help > English Help
+#   06-energy-window.png     Tools > Energy, then a run of two seconds
+#
+# Usage: tools/window-tour.sh BUILD_DIR OUT_DIR
+# Needs Xvfb, xdotool and ImageMagick's import (tools/debian-packages.txt).
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 BUILD_DIR OUT_DIR" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+program="$build/orvanta"
+[[ -x "$program" ]] || { echo "$0: no program at $program; build first" >&2; exit 1; }
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server picks a free display number and writes it to a file.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$work/config"  # a fresh configuration: no start file yet
+mkdir -p "$XDG_CONFIG_HOME"
+cp "$root"/examples/cloud.* "$work/"
+
+shot() {
+  sleep "${2:-1}"
+  import -window root "$out/$1"
+  echo "$out/$1"
+}
+
+# The main window's X window, once it is mapped.
+main_window() {
+  local id=""
+  for _ in $(seq 50); do
+    id=$(xdotool search --sync --onlyvisible --name '^Orvanta$' 2>/dev/null | head -1) && break
+    sleep 0.2
+  done
+  [[ -n "$id" ]] || { echo "$0: the main window did not appear" >&2; exit 1; }
+  echo "$id"
+}
+
+# Clicks at x, y of the window's client area, measured from its bottom-right
+# corner, where the run panel keeps its place.
+click_from_corner() {
+  local id=$1 dx=$2 dy=$3 width height
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  width=$WIDTH height=$HEIGHT
+  xdotool mousemove --window "$id" $((width - dx)) $((height - dy)) click 1
+}
+
+# Without a window manager the keyboard goes where the focus is put.
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+}
+
+start() {
+  "$program" "$@" >"$work/orvanta.log" 2>&1 &
+  app_pid=$!
+}
+
+stop() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+# A fresh start: the spiral.
+start
+window=$(main_window)
+shot 01-spiral-at-start.png 2
+stop
+
+# An example, given on the command line.
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+shot 02-taon-view.png 2
+
+# A run with the listing on: "Show Listing" (16, 0 in the run panel, 243 wide,
+# at the top of the 182-pixel bottom panel) and Go (3, 152, 86 x 25).
+click_from_corner "$window" $((243 - 16 - 8)) $((182 - 8))
+click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))
+shot 03-during-a-run.png 2
+click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))  # Stop
+sleep 1
+
+# The editor, then away with Escape.
+xdotool key F2
+shot 04-editor.png 2
+xdotool key Escape
+sleep 1
+
+# The help viewer.
+focus "$window"
+xdotool key F1
+shot 05-help-viewer.png 2
+help=$(xdotool search --onlyvisible --name '^Orvanta Help' | head -1 || true)
+[[ -n "$help" ]] && xdotool windowclose "$help" 2>/dev/null || true
+sleep 1
+
+# The energy window beside the main window, with a run's curve.
+focus "$window"
+xdotool key ctrl+e
+sleep 1
+click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))
+sleep 2
+click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))
+shot 06-energy-window.png 1
+stop
