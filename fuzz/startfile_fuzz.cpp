@@ -84,15 +84,15 @@ void CheckResult(const GlobalState& s, const StartupResult& r, const std::string
   FUZZ_CHECK(s.ScreenCenterX == 427 && s.ScreenCenterY == 200, "projection centre not set");
   FUZZ_CHECK(s.ShiftStep == 5 && s.ScaleStep == 3 && s.AngleStep == 0.01L, "steps not set");
   if (name.empty()) {
-    FUZZ_CHECK(r.state == StartState::EmptyStartFile && s.SpiralView && !r.GoEnabled &&
-                   r.FNameText == "File Name" && s.CurrentFileName == "ThetraSpiral",
+    FUZZ_CHECK(r.state == StartState::EmptyStartFile && s.SpiralView && !r.canRun &&
+                   r.shownFileName == "File Name" && s.CurrentFileName == "ThetraSpiral",
                "an empty name did not give the spiral");
   } else {
     FUZZ_CHECK(r.state == StartState::FileLoaded || r.state == StartState::FileNotOpened,
                "a name gave a start state without a file");
-    FUZZ_CHECK(!s.SpiralView && r.GoEnabled && s.CurrentFileName == name,
+    FUZZ_CHECK(!s.SpiralView && r.canRun && s.CurrentFileName == name,
                "a name did not give the taon view");
-    FUZZ_CHECK(r.FNameText == (r.state == StartState::FileLoaded ? name : "The easy square"),
+    FUZZ_CHECK(r.shownFileName == (r.state == StartState::FileLoaded ? name : "The easy square"),
                "the file name field");
   }
   if (r.state != StartState::FileLoaded) FUZZ_CHECK(s.RunParameters.dt == 0.001L, "dt");

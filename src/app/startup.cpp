@@ -12,8 +12,8 @@ namespace orv {
 namespace {
 
 constexpr const char* SpiralTitle = "ThetraSpiral";
-constexpr const char* DesignFNameText = "File Name";
-constexpr const char* SquareFNameText = "The easy square";
+constexpr const char* DesignFileTitle = "File Name";
+constexpr const char* SquareFileTitle = "The easy square";
 
 void SetViewDefaults(GlobalState& s, int windowWidth, int panTop) {
   s.ScreenCenterX = HalfRoundedToEven(windowWidth);
@@ -29,7 +29,7 @@ void SetViewDefaults(GlobalState& s, int windowWidth, int panTop) {
 void ShowSpiral(GlobalState& s, StartupResult& result) {
   BuildDefaultFigure(s);
   s.CurrentFileName = SpiralTitle;
-  result.FNameText = DesignFNameText;
+  result.shownFileName = DesignFileTitle;
 }
 
 // A missing start file is created empty, with its folder. One that exists but
@@ -45,9 +45,9 @@ void CreateStartFile(const std::string& path) {
 // the default square when it cannot be opened or read.
 void LoadNamedEnsemble(GlobalState& s, StartupResult& result) {
   s.SpiralView = false;
-  result.GoEnabled = true;
+  result.canRun = true;
   s.CurrentFileName = s.StartFileName;
-  result.FNameText = s.StartFileName;
+  result.shownFileName = s.StartFileName;
   OpenedEnsemble opened;
   try {
     opened = OpenEnsemble(s, s.CurrentFileName, OpenAtStartUp);
@@ -56,7 +56,7 @@ void LoadNamedEnsemble(GlobalState& s, StartupResult& result) {
   }
   if (!opened.loaded) {
     BuildDefaultFigure(s);
-    result.FNameText = SquareFNameText;
+    result.shownFileName = SquareFileTitle;
     result.state = StartState::FileNotOpened;
     return;
   }
@@ -102,7 +102,7 @@ int HalfRoundedToEven(int v) {
 
 StartupResult StartUp(GlobalState& s, const std::string& startFilePath, int windowWidth,
                       int panTop) {
-  StartupResult result{StartState::NoStartFile, DesignFNameText, false, std::nullopt, std::nullopt};
+  StartupResult result{StartState::NoStartFile, DesignFileTitle, false, std::nullopt, std::nullopt};
   SetViewDefaults(s, windowWidth, panTop);
   s.StartFilePath = startFilePath;
   ReadStartFileAndLoad(s, result);

@@ -125,8 +125,8 @@ void TMainForm::RunStartUp(const std::string& startFilePath) {
   startup_ = std::make_unique<StartupResult>(StartUp(s_, startFilePath, OuterWidth(), PanTop()));
   const StartupResult& result = *startup_;
   if (result.commentary) Comment->setPlainText(QString::fromStdString(*result.commentary));
-  FName->setText(QString::fromStdString(result.FNameText));
-  Go->setEnabled(result.GoEnabled);
+  FName->setText(QString::fromStdString(result.shownFileName));
+  Go->setEnabled(result.canRun);
   ShowListing();
   ShowRunParameters();
   if (result.error) dialogs_.Error(this, QString::fromStdString(*result.error));

@@ -54,8 +54,8 @@ class StartUpTest : public ::testing::Test {
   void ExpectSpiral(const StartupResult& r) {
     ExpectDefaults();
     EXPECT_TRUE(s.SpiralView);
-    EXPECT_FALSE(r.GoEnabled);
-    EXPECT_EQ(r.FNameText, "File Name");
+    EXPECT_FALSE(r.canRun);
+    EXPECT_EQ(r.shownFileName, "File Name");
     EXPECT_EQ(s.CurrentFileName, "ThetraSpiral");
     EXPECT_EQ(s.RunParameters.dt, 0.001L);
     for (int k = 1; k < TRunParameters::Count; ++k) EXPECT_EQ(s.RunParameters[k], 0) << k;
@@ -69,8 +69,8 @@ class StartUpTest : public ::testing::Test {
     ExpectDefaults();
     EXPECT_EQ(r.state, StartState::FileNotOpened);
     EXPECT_FALSE(s.SpiralView);
-    EXPECT_TRUE(r.GoEnabled);
-    EXPECT_EQ(r.FNameText, "The easy square");
+    EXPECT_TRUE(r.canRun);
+    EXPECT_EQ(r.shownFileName, "The easy square");
     EXPECT_EQ(s.CurrentFileName, name);
     EXPECT_EQ(s.StartFileName, name);
     EXPECT_EQ(s.RunParameters.dt, 0.001L);
@@ -127,8 +127,8 @@ TEST_F(StartUpTest, ReadableEnsembleIsLoadedWithItsCommentaryAndItsDt) {
   EXPECT_EQ(r.state, StartState::FileLoaded);
   EXPECT_EQ(r.error, std::nullopt);
   EXPECT_FALSE(s.SpiralView);
-  EXPECT_TRUE(r.GoEnabled);
-  EXPECT_EQ(r.FNameText, name);
+  EXPECT_TRUE(r.canRun);
+  EXPECT_EQ(r.shownFileName, name);
   EXPECT_EQ(s.CurrentFileName, name);
   EXPECT_EQ(r.commentary, "A ring\nof three");
   EXPECT_EQ(s.RunParameters.dt, 0.005L);  // the file's own time step

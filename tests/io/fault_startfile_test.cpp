@@ -37,8 +37,8 @@ class StartFileFault : public ::testing::Test {
 
   void ExpectSpiral(const StartupResult& r) {
     EXPECT_TRUE(s.SpiralView);
-    EXPECT_FALSE(r.GoEnabled);
-    EXPECT_EQ(r.FNameText, "File Name");
+    EXPECT_FALSE(r.canRun);
+    EXPECT_EQ(r.shownFileName, "File Name");
     EXPECT_EQ(s.CurrentFileName, "ThetraSpiral");
     EXPECT_EQ(s.RunParameters.dt, 0.001L);  // the defaults after the fall-back are set
     EXPECT_EQ(s.ShiftStep, 5);
@@ -47,7 +47,7 @@ class StartFileFault : public ::testing::Test {
   void ExpectSquare(const StartupResult& r, const std::string& name) {
     EXPECT_EQ(r.state, StartState::FileNotOpened);
     EXPECT_FALSE(s.SpiralView);
-    EXPECT_EQ(r.FNameText, "The easy square");
+    EXPECT_EQ(r.shownFileName, "The easy square");
     EXPECT_EQ(s.CurrentFileName, name);
     EXPECT_EQ(s.TaonPresent[1], 1);
     EXPECT_EQ(s.RunParameters.dt, 0.001L);
