@@ -15,9 +15,7 @@ QStringList HelpSearchFolders() {
   QStringList folders;
   folders << QDir(programFolder).filePath("help");
   folders << QDir::cleanPath(programFolder + "/../share/orvanta/help");
-#ifdef ORVANTA_DATA_DIR
   folders << QDir(QStringLiteral(ORVANTA_DATA_DIR)).filePath("help");
-#endif
   folders.removeDuplicates();
   return folders;
 }
