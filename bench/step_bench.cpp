@@ -1,33 +1,46 @@
-// Steps per second of the plain step and of the fast step, on 100 present
-// taons of a jittered 5 x 5 x 4 lattice (no pair closer than 0.8 times the
-// spacing, none beyond the range where the law overflows), for three
-// parameter sets and two spacings: the denser cloud has fewer shape terms
-// that vanish.
+// Steps per second of the plain step and of the fast step.
+//
+// Cases: the sample cloud of examples/ and 100 present taons of a jittered
+// 5 x 5 x 4 lattice (no pair closer than 0.8 times the spacing, none beyond
+// the range where the law overflows) for four parameter sets and two
+// spacings (the denser cloud has fewer shape terms that vanish). The fast step
+// runs on one thread, on the default count and on every CPU this process may
+// use; the ratio of a fast case to its plain case is the speed-up, measured in
+// one run. The last benchmark varies the number of present taons and reports
+// the CPU time of the whole process, worker threads included.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <cstdint>
 
 #include "core/global.h"
 #include "core/lawfast.h"
 #include "core/run.h"
+#include "io/record.h"
 
 namespace {
 
 using orv::Extended;
 using orv::GlobalState;
 
-enum Params { EqualGroups = 0, DifferentGroups = 1, ExpPart = 2 };
+enum Params { EqualGroups = 0, DifferentGroups = 1, ExpPartEqual = 2, ExpPartDifferent = 3 };
 
-GlobalState Cloud(int params, Extended spacing) {
-  GlobalState s;
+void SetParameters(GlobalState& s, int params) {
   const Extended groups[3][6] = {{1, 1, 2, 3, 4, 5},
                                  {0.5L, 1.2L, 1.8L, 3.3L, 4.4L, 2.5L},
                                  {1.5L, 0.9L, 2.2L, 2.7L, 3.6L, 3.5L}};
+  const bool different = params == DifferentGroups || params == ExpPartDifferent;
   for (int g = 1; g <= 3; ++g) {
-    const Extended* values = groups[params == DifferentGroups ? g - 1 : 0];
+    const Extended* values = groups[different ? g - 1 : 0];
     for (int letter = 0; letter < 6; ++letter) s.RunParameters.Group(g, letter) = values[letter];
   }
   s.RunParameters.dt = 0.001L;
+}
+
+// The lattice with the first `present` slots present.
+GlobalState Lattice(int params, Extended spacing, int present = orv::MaxTaons) {
+  GlobalState s;
+  SetParameters(s, params);
   uint64_t seed = 12345;
   auto jitter = [&seed] {  // uniform in [-0.1, 0.1)
     seed = seed * 6364136223846793005u + 1442695040888963407u;
@@ -36,7 +49,7 @@ GlobalState Cloud(int params, Extended spacing) {
   };
   for (int i = 1; i <= orv::MaxTaons; ++i) {
     const int c = i - 1;
-    s.TaonPresent[i] = 1;
+    s.TaonPresent[i] = i <= present ? 1 : 0;
     s.TaonX[i] = s.NextX[i] = s.ViewX[i] = spacing * ((c % 5) + jitter());
     s.TaonY[i] = s.NextY[i] = s.ViewY[i] = spacing * (((c / 5) % 5) + jitter());
     s.TaonZ[i] = s.NextZ[i] = s.ViewZ[i] = spacing * ((c / 25) + jitter());
@@ -44,52 +57,102 @@ GlobalState Cloud(int params, Extended spacing) {
   return s;
 }
 
+GlobalState SampleCloud() {
+  GlobalState s;
+  if (!orv::ReadTaonFile(s, ORVANTA_EXAMPLES_DIR "/cloud.ato")) std::abort();
+  orv::UnpackTaonRecord(s);
+  return s;
+}
+
 orv::RunSwitches SwitchesFor(int params) {
   orv::RunSwitches sw;
-  sw.law.ExpPartOn = params == ExpPart;
+  sw.law.ExpPartOn = params == ExpPartEqual || params == ExpPartDifferent;
   return sw;
 }
 
-// Every iteration steps a fresh copy of the cloud, so that all measure the
-// same work.
-void BM_TranscribedStep(benchmark::State& state) {
-  const GlobalState cloud = Cloud(static_cast<int>(state.range(0)), state.range(1) / 10.0L);
-  const orv::RunSwitches sw = SwitchesFor(static_cast<int>(state.range(0)));
+// -1 stands for every CPU this process may use.
+int ThreadsArgument(int64_t arg) {
+  if (arg >= 0) return static_cast<int>(arg);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+// Every iteration steps a fresh copy, so that all measure the same work.
+template <class StepFn>
+void StepCopies(benchmark::State& state, const GlobalState& start, StepFn step) {
   for (auto _ : state) {
-    GlobalState s = cloud;
-    orv::TranscribedStep(s, sw);
+    GlobalState s = start;
+    step(s);
     benchmark::DoNotOptimize(s.NextX[1]);
   }
   state.counters["steps/s"] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
 }
 
+void Transcribed(benchmark::State& state, const GlobalState& start, const orv::RunSwitches& sw) {
+  StepCopies(state, start, [&sw](GlobalState& s) { orv::TranscribedStep(s, sw); });
+}
+
+void Fast(benchmark::State& state, const GlobalState& start, const orv::RunSwitches& sw,
+          int threads) {
+  StepCopies(state, start, [&](GlobalState& s) { orv::Step(s, sw, threads); });
+}
+
+void BM_TranscribedCloud(benchmark::State& state) {
+  Transcribed(state, SampleCloud(), orv::RunSwitches{});
+}
+
+void BM_FastCloud(benchmark::State& state) {
+  Fast(state, SampleCloud(), orv::RunSwitches{}, ThreadsArgument(state.range(0)));
+}
+
+void BM_TranscribedStep(benchmark::State& state) {
+  const int params = static_cast<int>(state.range(0));
+  Transcribed(state, Lattice(params, state.range(1) / 10.0L), SwitchesFor(params));
+}
+
 void BM_FastStep(benchmark::State& state) {
-  const GlobalState cloud = Cloud(static_cast<int>(state.range(0)), state.range(1) / 10.0L);
-  const orv::RunSwitches sw = SwitchesFor(static_cast<int>(state.range(0)));
-  const int threads = static_cast<int>(state.range(2));
-  for (auto _ : state) {
-    GlobalState s = cloud;
-    orv::Step(s, sw, threads);
-    benchmark::DoNotOptimize(s.NextX[1]);
-  }
-  state.counters["steps/s"] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
+  const int params = static_cast<int>(state.range(0));
+  Fast(state, Lattice(params, state.range(1) / 10.0L), SwitchesFor(params),
+       ThreadsArgument(state.range(2)));
+}
+
+void BM_FastStepPresent(benchmark::State& state) {
+  Fast(state, Lattice(EqualGroups, 1, static_cast<int>(state.range(0))), orv::RunSwitches{},
+       ThreadsArgument(state.range(1)));
 }
 
 }  // namespace
 
-// Arguments: params 0 = A..G = 1, 1, 2, 3, 4, 5 in every group, 1 = three
-// different groups, 2 = the exponential part on (it acts beyond r = G = 5,
-// which only the wider cloud reaches); spacing in tenths; threads, 0 = one per
-// core.
+// threads: 1, 0 = the default, -1 = every CPU this process may use.
+BENCHMARK(BM_TranscribedCloud)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastCloud)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(-1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// params: 0 = A..G = 1, 1, 2, 3, 4, 5 in every group, 1 = three different
+// groups, 2 and 3 = the same with the exponential part on (it acts beyond
+// r = G, which only the wider cloud reaches); spacing in tenths.
 BENCHMARK(BM_TranscribedStep)
     ->ArgNames({"params", "spacing"})
-    ->ArgsProduct({{0, 1, 2}, {5, 10}})
+    ->ArgsProduct({{0, 1, 2, 3}, {5, 10}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FastStep)
     ->ArgNames({"params", "spacing", "threads"})
-    ->ArgsProduct({{0, 1, 2}, {5, 10}, {1, 2, 4, 8, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {5, 10}, {1, 0, -1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// present: how many of the 100 slots hold a taon (equal groups, spacing 1).
+BENCHMARK(BM_FastStepPresent)
+    ->ArgNames({"present", "threads"})
+    ->ArgsProduct({{0, 10, 25, 100}, {1, 0, -1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/run.h"
 #include "support/scripted_dialogs.h"
 #include "ui/energywindow.h"
 #include "ui/mainform.h"
@@ -77,6 +78,17 @@ void BM_RunWithListing(benchmark::State& state) {
   state.counters["listings_per_run"] = static_cast<double>(fillings) / state.iterations();
 }
 BENCHMARK(BM_RunWithListing)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+// The same steps as the runner takes them, without the window: the speed that
+// a run through Go is compared with.
+void BM_RunWithoutWindow(benchmark::State& state) {
+  Window w;
+  for (auto _ : state) {
+    for (int i = 0; i < RunSteps; ++i) orv::Step(w.state, w.form->ReadSwitches());
+  }
+  state.SetItemsProcessed(state.iterations() * RunSteps);
+}
+BENCHMARK(BM_RunWithoutWindow)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_RunWithEnergyWindow(benchmark::State& state) {
   Window w;
