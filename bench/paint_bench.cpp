@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/lawfast.h"
 #include "core/run.h"
 #include "figures/figures.h"
 #include "io/record.h"
@@ -129,8 +130,9 @@ BENCHMARK(BM_WindowPartOfAStep);
 void RunSteps(benchmark::State& state, bool inWindow) {
   Window w;
   w.state.RunIdle = false;  // as during a run: the screen is updated once a frame
+  orv::ForceEvaluator evaluator;
   for (auto _ : state) {
-    orv::Step(w.state, w.form->ReadSwitches());
+    orv::Step(w.state, w.form->ReadSwitches(), evaluator);
     if (inWindow) {
       w.form->PaintEnsemble();
       QCoreApplication::processEvents();

@@ -96,7 +96,8 @@ void Transcribed(benchmark::State& state, const GlobalState& start, const orv::R
 
 void Fast(benchmark::State& state, const GlobalState& start, const orv::RunSwitches& sw,
           int threads) {
-  StepCopies(state, start, [&](GlobalState& s) { orv::Step(s, sw, threads); });
+  orv::ForceEvaluator evaluator;
+  StepCopies(state, start, [&](GlobalState& s) { orv::Step(s, sw, evaluator, threads); });
 }
 
 void BM_TranscribedCloud(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/lawfast.h"
 #include "core/run.h"
 #include "support/scripted_dialogs.h"
 #include "ui/energywindow.h"
@@ -83,8 +84,9 @@ BENCHMARK(BM_RunWithListing)->Unit(benchmark::kMillisecond)->MinTime(3)->UseReal
 // a run through Go is compared with.
 void BM_RunWithoutWindow(benchmark::State& state) {
   Window w;
+  orv::ForceEvaluator evaluator;
   for (auto _ : state) {
-    for (int i = 0; i < RunSteps; ++i) orv::Step(w.state, w.form->ReadSwitches());
+    for (int i = 0; i < RunSteps; ++i) orv::Step(w.state, w.form->ReadSwitches(), evaluator);
   }
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }

@@ -14,6 +14,7 @@
 #include "cli/print.h"
 #include "cli/progress.h"
 #include "cli/status.h"
+#include "core/lawfast.h"
 #include "io/documents.h"
 #include "io/record.h"
 #include "io/trajectory.h"
@@ -69,13 +70,14 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* traje
                 EnergyLog* log) {
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
+  ForceEvaluator evaluator;
   for (int32_t done = 0; done < o.steps; ++done) {
     if (InterruptRequested()) {
       end.interrupted = true;
       break;
     }
     try {
-      Step(state, o.switches, o.threads);
+      Step(state, o.switches, evaluator, o.threads);
     } catch (const StepFailure& f) {
       end.failure = f;
       break;

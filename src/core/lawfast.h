@@ -1,24 +1,24 @@
 // The force evaluator that a step uses: the same numbers as ForceX, ForceY and
 // ForceZ of core/law.h, bit for bit, with the shared work done once.
 //
-// - One pair scalar serves the three components of a pair.
-// - ln x is taken once for the three powers of x in a shape term, ln r once for
-//   the r^-2 of all five terms; where w * q * r is x itself (w = 1) its
-//   logarithm is that of x.
-// - Reciprocals, the powers (w * q)^-1 and the constant factors of the
-//   exponential part are computed once per evaluation, for the groups in use.
-// - A term of the pair scalar that the groups of both slots give alike (the
-//   distance is bitwise symmetric) is computed once for both directions.
-// - Pair scalars and row sums are spread over worker threads; every sum still
-//   runs over its partners in ascending slot order, so the thread count never
-//   changes a bit.
+// - One pair scalar serves the three components of a pair; how it is computed
+//   is told in core/lawfast_scalar.h.
+// - The exponential and logarithm are the C library's kernels without their
+//   errno wrappers where they pass the check of core/mathkernels.h.
+// - Which pairs are needed is worked out once for each set of present taons
+//   and target slots, and kept while the next evaluations ask for the same.
+// - Pair scalars and row sums are spread over worker threads, as many as the
+//   pairs call for, in one hand-off; every sum still runs over its partners in
+//   ascending slot order, so the thread count never changes a bit.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "core/global.h"
 #include "core/law.h"
+#include "core/mathkernels.h"
 #include "core/workerpool.h"
 
 namespace orv {
@@ -44,28 +44,60 @@ struct ForceResult {
   SlotArray<Extended> FX{}, FY{}, FZ{};
 };
 
+// The pairs (k, j), k < j, whose pair scalar some target needs, for one set of
+// present taons and targets.
+struct PairList {
+  struct Pair {
+    uint8_t k = 0, j = 0;
+    bool kj = false;  // k is a target and j present: k needs the scalar of partner j
+    bool jk = false;  // and the other way round
+  };
+  int n = 0;
+  SlotArray<uint8_t> present{};
+  SlotArray<bool> target{};
+  std::vector<Pair> pairs;        // by k, then j, ascending
+  std::vector<uint8_t> targets;   // the target slots, ascending
+  std::vector<uint8_t> partners;  // the present slots, ascending
+  SlotArray<int> groupOf{};
+  std::array<bool, 4> usedGroups{};  // groups of the partners that some target pairs with
+
+  bool Matches(const ForceRequest& rq) const;
+  void Build(const ForceRequest& rq);
+};
+
 class ForceEvaluator {
  public:
-  ForceEvaluator() = default;
+  ForceEvaluator();
 
   // The forces on every target slot. Returns false when a floating-point flag
   // that counts as an error was raised anywhere in the evaluation; the result
   // is then unusable and the plain law tells which error it is. threads < 1
-  // means one per core.
+  // means as many as the pairs call for (see ThreadsFor).
   bool Evaluate(const ForceRequest& request, ForceResult& result, int threads);
 
  private:
   std::mutex mutex_;  // one evaluation at a time
+  const MathRoutines& math_;
   WorkerPool pool_;
+  PairList pairs_;
   std::vector<Extended> beta_;  // pair scalar of (k, j) at k * (N + 1) + j
   std::vector<Extended> dist_;  // distance of (k, j), same layout
 };
 
-// The evaluator that Step uses, shared by every caller in the process.
-ForceEvaluator& SharedForceEvaluator();
+// The CPUs this process may run on (its affinity mask), at least 1.
+int UsableCpus();
 
-// The number of threads that `threads` asks for: itself, or one per core when
-// it is below 1; never more than there are slots.
+// The number of threads that `threads` asks for: itself, or one per usable
+// CPU when it is below 1; never more than there are slots.
 int ThreadCount(int threads);
+
+// Pairs that make one thread's share worth a hand-off: below this many pairs
+// a thread more costs more in waking and waiting than it saves.
+inline constexpr int PairsPerThread = 48;
+
+// The threads for an evaluation of `pairs` pairs on at most `cpus` CPUs:
+// `threads` itself when it is at least 1 (capped at the slot count), else one
+// per PairsPerThread pairs, at least 1 and at most cpus.
+int ThreadsFor(int threads, int pairs, int cpus);
 
 }  // namespace orv

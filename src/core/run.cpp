@@ -117,12 +117,13 @@ void TranscribedPhases(GlobalState& w, const std::vector<Phase>& phases, const R
 // ---- the fast form: all forces of a phase at once ---------------------------
 
 // False when an error flag was raised; w is then half-done and must be dropped.
-bool FastPhase(GlobalState& w, const Phase& phase, const RunSwitches& sw, int threads) {
+bool FastPhase(GlobalState& w, const Phase& phase, const RunSwitches& sw, ForceEvaluator& evaluator,
+               int threads) {
   ForceRequest request = RequestFor(w, sw.law);
   for (int i : phase.slots) request.Target[i] = true;
   request.XOnly = phase.xOnly;
   ForceResult f;
-  if (!SharedForceEvaluator().Evaluate(request, f, threads)) return false;
+  if (!evaluator.Evaluate(request, f, threads)) return false;
   ClearFloatFlags();
   for (int i : phase.slots) {
     MoveX(w, i, f.FX[i], sw);
@@ -162,11 +163,12 @@ void Finish(GlobalState& s, GlobalState& w, const RunSwitches& sw, int32_t numbe
 // The fast form; when it raised any error flag the plain form redoes the step
 // from the start, which reports the first error in the serial order (or, if
 // the flag came from work the plain form never does, gives the result).
-void NumberedStep(GlobalState& state, const RunSwitches& sw, int32_t number, int threads) {
+void NumberedStep(GlobalState& state, const RunSwitches& sw, int32_t number,
+                  ForceEvaluator& evaluator, int threads) {
   const std::vector<Phase> phases = PhasesOf(state, sw);
   GlobalState w = WorkCopy(state);
   for (const Phase& phase : phases) {
-    if (FastPhase(w, phase, sw, threads)) continue;
+    if (FastPhase(w, phase, sw, evaluator, threads)) continue;
     w = WorkCopy(state);
     TranscribedPhases(w, phases, sw, number);
     break;
@@ -176,8 +178,13 @@ void NumberedStep(GlobalState& state, const RunSwitches& sw, int32_t number, int
 
 }  // namespace
 
+void Step(GlobalState& state, const RunSwitches& sw, ForceEvaluator& evaluator, int threads) {
+  NumberedStep(state, sw, NextStepNumber(state.StepCount), evaluator, threads);
+}
+
 void Step(GlobalState& state, const RunSwitches& sw, int threads) {
-  NumberedStep(state, sw, NextStepNumber(state.StepCount), threads);
+  ForceEvaluator evaluator;
+  Step(state, sw, evaluator, threads);
 }
 
 void TranscribedStep(GlobalState& state, const RunSwitches& sw) {
@@ -191,11 +198,12 @@ void RunLoop(GlobalState& state, int32_t firstStep,
              const std::function<RunSwitches()>& readSwitches,
              const std::function<void(GlobalState&)>& afterStep, int threads) {
   int32_t step = firstStep;
+  ForceEvaluator evaluator;
   try {
     for (;;) {
       const RunSwitches sw = readSwitches();
       step = NextStepNumber(step);
-      NumberedStep(state, sw, step, threads);
+      NumberedStep(state, sw, step, evaluator, threads);
       afterStep(state);
       if (state.RunIdle) return;
     }

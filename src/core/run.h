@@ -41,10 +41,17 @@ class StepFailure : public FloatError {
 // The step after `step`; the 32-bit count wraps as the run's counter does.
 int32_t NextStepNumber(int32_t step);
 
-// One step numbered NextStepNumber(state.StepCount), using the fast force
-// evaluator on `threads` threads (0 = one per core). On success StepCount is
-// that number; on a floating-point error nothing changes and StepFailure is
-// thrown. The result never depends on the thread count.
+class ForceEvaluator;
+
+// One step numbered NextStepNumber(state.StepCount), using the caller's fast
+// force evaluator on `threads` threads (0 = as many as the pairs of the present
+// taons call for, at most one per usable CPU). On success StepCount is that
+// number; on a floating-point error nothing changes and StepFailure is thrown.
+// The result never depends on the thread count. A run keeps one evaluator
+// for all its steps: it holds the worker threads and what it worked out about
+// the present taons.
+void Step(GlobalState& state, const RunSwitches& sw, ForceEvaluator& evaluator, int threads = 0);
+// The same step with an evaluator of its own, for a single step.
 void Step(GlobalState& state, const RunSwitches& sw, int threads = 0);
 
 // The same step computed by the plain law, one force call at a time in the
@@ -56,7 +63,8 @@ void TranscribedStep(GlobalState& state, const RunSwitches& sw);
 // runs and may change anything (a handler that sets StepCount is overridden by
 // the next step, which writes the run's own number). Returns after the first
 // step at whose end RunIdle is true. When a step fails (or a callback throws)
-// RunIdle becomes true and the exception goes on to the caller.
+// RunIdle becomes true and the exception goes on to the caller. The loop
+// keeps one force evaluator for the whole run.
 void RunLoop(GlobalState& state, int32_t firstStep,
              const std::function<RunSwitches()>& readSwitches,
              const std::function<void(GlobalState&)>& afterStep, int threads = 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,23 @@
 #include <vector>
 
 namespace orv {
+
+// Spins until ready() or about `micros` microseconds have passed; true when
+// ready. After a few pauses the spin yields, so that on a machine with more
+// runnable threads than cores the waiting does not slow down the working.
+template <class F>
+bool SpinUntil(F ready, int micros = 50) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+  for (int i = 1;; ++i) {
+    if (ready()) return true;
+    if (i < 64) {
+      __builtin_ia32_pause();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+}
 
 class WorkerPool {
  public:
@@ -21,8 +39,8 @@ class WorkerPool {
 
   // Runs body(0) on the calling thread and body(1) .. body(count - 1) on pool
   // threads, and returns when every one has returned. The body must not throw.
-  // Threads are started on first need and kept for later calls. One Run at a
-  // time: the caller serializes.
+  // Threads are started on first need and kept for later calls; between calls
+  // they sleep. One Run at a time: the caller serializes.
   void Run(int count, const std::function<void(int)>& body);
 
  private:
@@ -33,14 +51,13 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  // Written under mutex_; the atomics also let waiting threads spin on them
-  // briefly before they sleep, since runs follow each other within
-  // microseconds during a step.
+  // Written under mutex_; pending_ also lets the caller spin on it briefly
+  // before it sleeps, since the workers of one run end close together.
   const std::function<void(int)>* body_ = nullptr;
   int active_ = 0;               // pool threads taking part in the current run
   std::atomic<int> pending_{0};  // of those, the ones not finished yet
-  std::atomic<uint64_t> generation_{0};
-  std::atomic<bool> stop_{false};
+  uint64_t generation_ = 0;
+  bool stop_ = false;
 };
 
 }  // namespace orv

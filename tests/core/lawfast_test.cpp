@@ -236,5 +236,40 @@ TEST(ForceEvaluator, ThreadCountDefaultsToTheCores) {
   EXPECT_EQ(ThreadCount(1000), MaxTaons);
 }
 
+TEST(ForceEvaluator, ThreadsFollowThePairsUpToTheCpusUnlessForced) {
+  const struct {
+    int threads, pairs, cpus, want;
+  } cases[] = {
+      {0, 0, 15, 1},   {0, PairsPerThread, 15, 1}, {0, PairsPerThread + 1, 15, 2},
+      {0, 300, 15, 7}, {0, 4950, 15, 15},          {0, 4950, 4, 4},
+      {0, 4950, 1, 1}, {-2, 300, 15, 7},           {1, 4950, 15, 1},
+      {8, 10, 15, 8},  {32, 4950, 15, 32},         {1000, 4950, 15, MaxTaons},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ThreadsFor(c.threads, c.pairs, c.cpus), c.want)
+        << c.threads << " threads, " << c.pairs << " pairs, " << c.cpus << " cpus";
+  }
+  EXPECT_GE(UsableCpus(), 1);
+}
+
+// Small and large ensembles on the default count, which sizes itself to the
+// pairs, and on every usable CPU, one evaluator for all of them.
+TEST(ForceEvaluator, DefaultAndFullThreadCountsGiveTheBitsOfThePlainLaw) {
+  ForceEvaluator evaluator;
+  for (int presentEvery : {10, 4, 1}) {
+    GlobalState s = DefaultState();
+    SetParams(s, Params::AllDiffer);
+    PlaceLattice(s, 11, 0.8L, presentEvery);
+    ForceRequest rq = RequestFor(s, {});
+    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+    const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
+    for (int threads : {0, UsableCpus()}) {
+      ForceResult got;
+      ASSERT_TRUE(evaluator.Evaluate(rq, got, threads));
+      EXPECT_TRUE(SameForces(got, want)) << "every " << presentEvery << ", " << threads;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv

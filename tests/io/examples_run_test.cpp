@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/lawfast.h"
 #include "core/run.h"
 #include "io/documents.h"
 #include "io/record.h"
@@ -57,8 +58,9 @@ TEST(Examples, RunInTheirModesWithoutFloatError) {
     sw.Blockade = run.blockade;
     sw.Cool = run.cool;
     sw.law.ExpPartOn = run.expPart;
+    ForceEvaluator evaluator;
     for (int step = 1; step <= 200; ++step) {
-      ASSERT_NO_THROW(Step(s, sw)) << "step " << step;
+      ASSERT_NO_THROW(Step(s, sw, evaluator)) << "step " << step;
     }
     EXPECT_EQ(s.StepCount, 200);
     for (int j = 1; j <= MaxTaons; ++j) {

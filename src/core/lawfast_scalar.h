@@ -1,0 +1,67 @@
+// The pair scalar as the fast evaluator computes it: the numbers of
+// PairScalar in core/law.h, bit for bit, with the work that a group shares
+// across its pairs done once per evaluation.
+//
+// - ln x is taken once for the three powers of x in a shape term, ln r once for
+//   the r^-2 of all five terms; where w * q * r is x itself (w = 1) its
+//   logarithm is that of x.
+// - Inside a shape term the independent calls stand side by side (the two
+//   logarithms, then the three powers that need only them, then the last
+//   power), so that the processor overlaps their latencies.
+// - Reciprocals, the powers (w * q)^-1 and the constant factors of the
+//   exponential part are computed once per evaluation, for the groups in use.
+// - A term that the groups of both slots give alike is computed once for both
+//   directions of a pair.
+#pragma once
+
+#include <array>
+
+#include "core/global.h"
+#include "core/law.h"
+#include "core/mathkernels.h"
+
+namespace orv {
+
+// What one group contributes to every pair scalar it is used in.
+struct GroupPlan {
+  Extended A = 0, G = 0;
+  GroupReciprocals q{};
+  std::array<Extended, ShapeTermCount> wq{};     // w * q
+  std::array<Extended, ShapeTermCount> invWq{};  // Power(w * q, -1)
+  std::array<bool, ShapeTermCount> wqIsQ{};      // w * q r is q r: one logarithm serves both
+  std::array<bool, ShapeTermCount> moderate{};   // q and Power(w * q, -1) far inside the range
+  Extended expFactor = 0;                        // A * G * 0.85 * Power(2.72, -1)
+  Extended expRate = 0;                          // Power(2.72, -1) * (-0.5) * G
+};
+
+struct ScalarPlan {
+  bool expOn = false;
+  int shapeTerms = ShapeTermCount;  // four while the exponential part replaces G
+  std::array<GroupPlan, 4> groups{};
+  // sameTerm[a][b][t]: term t of the pair scalar is one function of r for
+  // groups a and b (the last term is the G shape term or the exponential part).
+  std::array<std::array<std::array<bool, ShapeTermCount>, 4>, 4> sameTerm{};
+};
+
+// The plan for parameters p and the groups marked in `used`; false when its
+// own arithmetic raised an error flag (every call of the plain law would then
+// fail too, or the plain law must decide). Clears the error flags first.
+bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 4>& used,
+                    ScalarPlan& plan);
+
+// Power(r, -2) with the routines m.
+inline Extended InverseSquare(const MathRoutines& m, Extended r) {
+  return m.Exp(-2 * m.Log(r));
+}
+
+// The pair scalar for a partner of group g at distance r; invR2 is
+// InverseSquare(r).
+Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r,
+                        Extended invR2);
+
+// The pair scalars of one distance for partners of groups a and b at once,
+// each term that the two share computed once.
+void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
+                     Extended invR2, Extended& betaA, Extended& betaB);
+
+}  // namespace orv

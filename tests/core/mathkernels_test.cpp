@@ -1,0 +1,154 @@
+#include "core/mathkernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orv {
+namespace {
+
+TEST(MathKernels, TheCLibrarysKernelsPassTheTablesAndAreChosen) {
+  const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
+  ASSERT_TRUE(kernels.has_value());
+  EXPECT_TRUE(StandsInOnTables(LibraryRoutines(), *kernels));
+  EXPECT_TRUE(LawUsesKernels());
+  EXPECT_EQ(LawRoutines().Exp, kernels->Exp);
+}
+
+// Stand-ins that break the rule in one place each.
+Extended ExpOneUlpOffAtHalf(Extended x) {
+  const Extended y = expl(x);
+  return x == 0.5L ? std::nextafter(y, Extended(0)) : y;
+}
+Extended LogQuietAtZero(Extended x) {
+  return x == 0 ? -std::numeric_limits<Extended>::infinity() : logl(x);
+}
+Extended LogWithoutInvalidBelowZero(Extended x) {
+  return x < 0 ? std::numeric_limits<Extended>::quiet_NaN() : logl(x);
+}
+Extended LogInvalidAtEveryNaN(Extended x) {
+  if (std::isnan(x)) std::feraiseexcept(FE_INVALID);
+  return logl(x);
+}
+Extended ExpInvalidAtOne(Extended x) {
+  if (x == 1) std::feraiseexcept(FE_INVALID);
+  return expl(x);
+}
+
+TEST(MathKernels, TheTablesRejectADifferentBitOrAMissingFlag) {
+  const MathRoutines library = LibraryRoutines();
+  const struct {
+    const char* name;
+    MathRoutines fast;
+    bool standsIn;
+  } cases[] = {
+      {"expl and logl themselves", library, true},
+      {"one ulp off at 0.5", {&ExpOneUlpOffAtHalf, library.Log}, false},
+      {"no division by zero at 0", {library.Exp, &LogQuietAtZero}, false},
+      {"no invalid operation below 0", {library.Exp, &LogWithoutInvalidBelowZero}, false},
+      {"an invalid operation only at NaNs", {library.Exp, &LogInvalidAtEveryNaN}, true},
+      {"an invalid operation at an ordinary argument", {&ExpInvalidAtOne, library.Log}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StandsInOnTables(library, c.fast), c.standsIn) << c.name;
+  }
+}
+
+TEST(MathKernels, TheCheckKeepsTheCallersFlags) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_OVERFLOW);
+  EXPECT_TRUE(StandsInAt(LibraryRoutines().Log, LibraryRoutines().Log, 0));
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_OVERFLOW);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Random arguments of one range, each checked as the tables are.
+struct Range {
+  const char* name;
+  bool exp;
+  std::function<Extended(std::mt19937_64&)> draw;
+};
+
+Extended Uniform(std::mt19937_64& g, Extended lo, Extended hi) {
+  return lo + (hi - lo) * static_cast<Extended>(g() >> 11) / static_cast<Extended>(1ull << 53);
+}
+
+// Any positive extended real of exponent in [lo, hi), mantissa at random.
+Extended AnyPositive(std::mt19937_64& g, int lo, int hi) {
+  const uint64_t mantissa = g() | (uint64_t{1} << 63);
+  const int exponent = lo + static_cast<int>(g() % static_cast<uint64_t>(hi - lo));
+  return std::ldexp(static_cast<Extended>(mantissa), exponent - 63);
+}
+
+// Counts the arguments of xs that break the rule of StandsInAt. Where neither
+// routine raised an error flag over a whole stretch only the bits need
+// comparing; a stretch with a flag is halved until each flag is pinned to its
+// argument, which is then checked alone.
+void CountFailures(UnaryRoutine plain, UnaryRoutine fast, std::span<const Extended> xs,
+                   std::vector<Extended>& failed) {
+  constexpr int Errors = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+  Extended want[64], got[64];
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (size_t i = 0; i < xs.size(); ++i) want[i] = plain(xs[i]);
+  const int plainFlags = std::fetestexcept(Errors);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (size_t i = 0; i < xs.size(); ++i) got[i] = fast(xs[i]);
+  const int fastFlags = std::fetestexcept(Errors);
+  if (plainFlags == 0 && fastFlags == 0) {
+    for (size_t i = 0; i < xs.size(); ++i) {
+      if (std::memcmp(&want[i], &got[i], ExtendedBytes) != 0) failed.push_back(xs[i]);
+    }
+  } else if (xs.size() == 1) {
+    if (!StandsInAt(plain, fast, xs[0])) failed.push_back(xs[0]);
+  } else {
+    CountFailures(plain, fast, xs.first(xs.size() / 2), failed);
+    CountFailures(plain, fast, xs.subspan(xs.size() / 2), failed);
+  }
+}
+
+TEST(MathKernels, StandInForExplAndLoglOnMillionsOfRandomArguments) {
+  const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
+  ASSERT_TRUE(kernels.has_value());
+  const Range ranges[] = {
+      {"exp, the law's exponents", true, [](auto& g) { return Uniform(g, -60, 60); }},
+      {"exp, the whole range", true, [](auto& g) { return Uniform(g, -11500, 11400); }},
+      {"exp, overflow edge", true, [](auto& g) { return Uniform(g, 11356, 11357); }},
+      {"exp, underflow edge", true, [](auto& g) { return Uniform(g, -11400, -11354); }},
+      {"log, every exponent", false, [](auto& g) { return AnyPositive(g, -16382, 16384); }},
+      {"log, 0.25 to 4", false, [](auto& g) { return AnyPositive(g, -2, 2); }},
+      {"log, next to 1", false,
+       [](auto& g) {
+         const Extended eps = std::numeric_limits<Extended>::epsilon();
+         return 1 + eps * static_cast<Extended>(static_cast<int64_t>(g() % 2000001) - 1000000);
+       }},
+      {"log, denormals", false, [](auto& g) { return AnyPositive(g, -16445, -16382) / 4; }},
+  };
+  constexpr int PerRange = 1'000'000;
+  const MathRoutines library = LibraryRoutines();
+  for (const Range& range : ranges) {
+    std::mt19937_64 g(std::hash<std::string>{}(range.name));
+    const UnaryRoutine plain = range.exp ? library.Exp : library.Log;
+    const UnaryRoutine fast = range.exp ? kernels->Exp : kernels->Log;
+    Extended batch[64];
+    std::vector<Extended> failed;
+    for (int done = 0; done < PerRange; done += 64) {
+      for (Extended& x : batch) x = range.draw(g);
+      CountFailures(plain, fast, batch, failed);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(failed.size(), 0u) << range.name << ", first at "
+                                 << (failed.empty() ? Extended(0) : failed[0]);
+  }
+}
+
+}  // namespace
+}  // namespace orv
