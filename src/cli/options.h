@@ -19,7 +19,7 @@ struct RunOptions {
   std::string output;  // empty: no output file
   std::optional<Extended> dt;
   RunSwitches switches;
-  int threads = 0;         // 0: all cores
+  int threads = 0;         // 0: as many as the pairs of the taons call for
   std::string trajectory;  // empty: no trajectory
   std::string log;         // empty: no energy log
   int32_t every = 10;
