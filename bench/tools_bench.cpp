@@ -90,7 +90,7 @@ void BM_RunWithoutWindow(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * RunSteps);
 }
-BENCHMARK(BM_RunWithoutWindow)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RunWithoutWindow)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_RunWithEnergyWindow(benchmark::State& state) {
   Window w;
