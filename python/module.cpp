@@ -58,7 +58,7 @@ int32_t Run(py::object self, int32_t steps, const std::string& boundary, bool bl
             bool expPart, bool taoscope, std::optional<int> threads, int32_t every,
             py::object onFrame) {
   if (threads && *threads < 1) {
-    throw py::value_error("threads must be at least 1, or None for one per core");
+    throw py::value_error("threads must be at least 1, or None for as many as the taons need");
   }
   RunRequest rq;
   rq.steps = steps;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/boundary.h"
+#include "core/lawfast.h"
 #include "ensemble.h"
 #include "interrupt.h"
 
@@ -54,12 +55,12 @@ bool FrameDue(int32_t step, int32_t every) {
 // Steps without the GIL until the run is done, a frame is due or Ctrl-C came.
 // A StepFailure leaves with the GIL taken back.
 void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& watch,
-                     int32_t& done) {
+                     ForceEvaluator& evaluator, int32_t& done) {
   const SteppingMark mark(e);
   const py::gil_scoped_release release;
   const bool frames = !rq.onFrame.is_none();
   while (done < rq.steps && !watch.Requested()) {
-    Step(e.state, rq.switches, forkedChild ? 1 : rq.threads);
+    Step(e.state, rq.switches, evaluator, forkedChild ? 1 : rq.threads);
     ++done;
     if (frames && FrameDue(e.state.StepCount, rq.every)) break;
   }
@@ -82,9 +83,10 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
   Ensemble& e = self.cast<Ensemble&>();
   const RunningMark running(e);
   InterruptWatch watch;
+  ForceEvaluator evaluator;  // its worker threads serve the whole run
   int32_t done = 0;
   while (done < rq.steps) {
-    StepsWithoutGil(e, rq, watch, done);
+    StepsWithoutGil(e, rq, watch, evaluator, done);
     if (watch.Requested()) {
       // Python's handler has seen the signal too: let it act now. A handler
       // that does not raise lets the run go on.

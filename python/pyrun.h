@@ -17,7 +17,7 @@ namespace py = pybind11;
 struct RunRequest {
   int32_t steps = 0;
   RunSwitches switches;
-  int threads = 0;  // 0: one per core
+  int threads = 0;  // 0: as many as the pairs of the taons call for
   int32_t every = 10;
   py::object onFrame;  // None, or called as onFrame(ensemble)
 };

@@ -102,7 +102,7 @@ def test_a_failing_step_raises_with_its_number_and_keeps_the_step_before(tmp_pat
     ({"boundary": "warm"},
      "boundary 'warm' is not one of atomstand, hot, cold, elcurrent1, elcurrent2"),
     ({"every": 0}, "every must be at least 1"),
-    ({"threads": 0}, "threads must be at least 1, or None for one per core"),
+    ({"threads": 0}, "threads must be at least 1, or None for as many as the taons need"),
 ])
 def test_bad_run_options_are_refused_before_any_step(examples, keywords, message):
     e = orvanta.load(examples / "square.ato")
