@@ -4,6 +4,7 @@
 
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "cli/print.h"
 #include "cli/session.h"
 #include "cli/status.h"
 
@@ -21,10 +22,10 @@ int main(int argc, char** argv) {
   switch (options.action) {
     case Action::Help:
       std::fputs(UsageText(), stdout);
-      return ExitOk;
+      return FinishStandardOutput();
     case Action::Version:
       std::puts("orvanta-run " ORVANTA_VERSION);
-      return ExitOk;
+      return FinishStandardOutput();
     case Action::Run:
     case Action::Print:
       break;

@@ -2,6 +2,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/boundary.h"
 #include "core/numtext.h"
 
@@ -20,6 +23,7 @@ enum LongOnly {
   OptTrajectory,
   OptEvery,
   OptLog,
+  OptSpecies,
   OptPrint,
   OptHelp,
   OptVersion
@@ -39,6 +43,7 @@ const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
                               {"trajectory", required_argument, nullptr, OptTrajectory},
                               {"every", required_argument, nullptr, OptEvery},
                               {"log", required_argument, nullptr, OptLog},
+                              {"species", required_argument, nullptr, OptSpecies},
                               {"print", no_argument, nullptr, OptPrint},
                               {"quiet", no_argument, nullptr, 'q'},
                               {"help", no_argument, nullptr, OptHelp},
@@ -80,6 +85,36 @@ BoundaryMode BoundaryArgument(const char* text) {
   throw UsageError(std::string("--boundary: '") + text + "' is not one of " + BoundaryModeNames);
 }
 
+// A file name; an empty one would silently write nothing.
+std::string FileArgument(int value, const char* text) {
+  if (text[0] == '\0') throw UsageError(OptionName(value) + ": an empty file name");
+  return text;
+}
+
+// Three names separated by commas ("H,He,Li"), each one word of printable
+// characters, since a frame's columns are separated by blanks.
+TrajectorySpecies SpeciesArgument(const char* text) {
+  const std::string_view all(text);
+  TrajectorySpecies species;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < species.size(); ++k) {
+    const std::size_t comma = all.find(',', start);
+    const bool last = k + 1 == species.size();
+    if (last != (comma == std::string_view::npos)) {
+      throw UsageError(std::string("--species: '") + text + "' is not three names A,B,C");
+    }
+    species[k] = all.substr(start, last ? std::string_view::npos : comma - start);
+    const bool printable = std::all_of(species[k].begin(), species[k].end(), [](char c) {
+      return static_cast<unsigned char>(c) > ' ' && c != '\x7F';
+    });
+    if (species[k].empty() || !printable) {
+      throw UsageError(std::string("--species: '") + text + "' holds an empty name or a blank");
+    }
+    start = comma + 1;
+  }
+  return species;
+}
+
 bool IsKnown(int value) {
   for (const option* o = LongOptions; o->name != nullptr; ++o) {
     if (o->val == value) return true;
@@ -103,7 +138,7 @@ void Apply(RunOptions& o, int value, const char* arg) {
       o.steps = IntegerArgument(value, arg, 0);
       break;
     case 'o':
-      o.output = arg;
+      o.output = FileArgument(value, arg);
       break;
     case OptDt:
       o.dt = RealArgument(value, arg);
@@ -127,13 +162,16 @@ void Apply(RunOptions& o, int value, const char* arg) {
       o.threads = IntegerArgument(value, arg, 1);
       break;
     case OptTrajectory:
-      o.trajectory = arg;
+      o.trajectory = FileArgument(value, arg);
       break;
     case OptEvery:
       o.every = IntegerArgument(value, arg, 1);
       break;
     case OptLog:
-      o.log = arg;
+      o.log = FileArgument(value, arg);
+      break;
+    case OptSpecies:
+      o.species = SpeciesArgument(arg);
       break;
     case OptPrint:
       o.action = Action::Print;
@@ -191,6 +229,9 @@ const char* UsageText() {
          "                         last\n"
          "      --log FILE.csv     write the step, the time and the kinetic energy (total and\n"
          "                         per group) at the steps of the frames, with a header line\n"
+         "      --species A,B,C    the species of the three groups in the trajectory\n"
+         "                         (default G1,G2,G3; chemical symbols such as H,He,Li\n"
+         "                         for ASE)\n"
          "      --print            print the ensemble (parameters, then one row per present\n"
          "                         slot) and exit\n"
          "  -q, --quiet            no progress and no summary\n"
@@ -198,7 +239,8 @@ const char* UsageText() {
          "      --version          show the version and exit\n"
          "\n"
          "Exit status: 0 done, 1 floating-point error during the run, 2 usage error,\n"
-         "3 a file could not be read or written, 130 interrupted by Ctrl-C.\n";
+         "3 a file could not be read or written, 128 + the signal when stopped by one\n"
+         "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n";
 }
 
 }  // namespace orv::cli

@@ -7,6 +7,7 @@
 
 #include "core/extended.h"
 #include "core/run.h"
+#include "io/trajectory.h"
 
 namespace orv::cli {
 
@@ -23,6 +24,7 @@ struct RunOptions {
   std::string trajectory;  // empty: no trajectory
   std::string log;         // empty: no energy log
   int32_t every = 10;
+  TrajectorySpecies species = DefaultSpecies;
   bool quiet = false;
 };
 

@@ -1,7 +1,10 @@
 #include "cli/print.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "cli/status.h"
 #include "core/numtext.h"
 
 namespace orv::cli {
@@ -29,6 +32,14 @@ void PrintEnsemble(const GlobalState& state, std::FILE* out) {
     }
     std::fprintf(out, "%s\n", row.c_str());
   }
+}
+
+int FinishStandardOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return ExitOk;
+  const int err = errno;
+  std::fprintf(stderr, "orvanta-run: standard output: %s\n",
+               err != 0 ? std::strerror(err) : "write error");
+  return ExitFileError;
 }
 
 }  // namespace orv::cli

@@ -11,4 +11,9 @@ namespace orv::cli {
 
 void PrintEnsemble(const GlobalState& state, std::FILE* out);
 
+// Flushes standard output: ExitOk when everything printed reached it, else
+// ExitFileError with a message (a full disk, a closed pipe), so that a
+// script never takes lost text for a success.
+int FinishStandardOutput();
+
 }  // namespace orv::cli

@@ -1,9 +1,8 @@
 #include "cli/session.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,7 +14,7 @@
 #include "cli/progress.h"
 #include "cli/status.h"
 #include "core/lawfast.h"
-#include "io/documents.h"
+#include "io/files.h"
 #include "io/record.h"
 #include "io/trajectory.h"
 
@@ -37,17 +36,38 @@ struct RunEnd {
   bool interrupted = false;
 };
 
-// Fails before a long run when its output could never be put in place: a
-// folder that does not exist or cannot be written, or a folder where the
-// file should be.
-void CheckOutputPlace(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  if (access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
-    throw InOutError::FromErrno(errno, path);
+// Refuses, as a usage error, a trajectory or log that would overwrite the
+// input or be overwritten by another file of the run.
+void CheckDistinctFiles(const RunOptions& o) {
+  struct Named {
+    const char* option;
+    const std::string& path;
+    const char* what;
+  };
+  const Named files[] = {{"--trajectory", o.trajectory, "the output file too"},
+                         {"--log", o.log, "the output file too"}};
+  for (const Named& f : files) {
+    if (f.path.empty()) continue;
+    if (SameFile(f.path, o.input)) {
+      throw UsageError(std::string(f.option) + ": '" + f.path + "' is the input file");
+    }
+    if (!o.output.empty() && SameFile(f.path, o.output)) {
+      throw UsageError(std::string(f.option) + ": '" + f.path + "' is " + f.what);
+    }
   }
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    throw InOutError::FromErrno(EISDIR, path);
+  if (!o.log.empty() && !o.trajectory.empty() && SameFile(o.log, o.trajectory)) {
+    throw UsageError("--log: '" + o.log + "' is the trajectory file too");
+  }
+}
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(signal);
   }
 }
 
@@ -55,7 +75,9 @@ void ReportEnd(const RunEnd& end, int32_t step) {
   if (end.failure) {
     Report(std::string(end.failure->what()) + " at step " + std::to_string(end.failure->step()));
   } else if (end.interrupted) {
-    Report("interrupted at step " + std::to_string(step));
+    const int signal = InterruptSignal();
+    Report("interrupted" + (signal == SIGINT ? std::string() : " by " + SignalName(signal)) +
+           " at step " + std::to_string(step));
   }
 }
 
@@ -63,11 +85,40 @@ bool FrameDue(int32_t step, int32_t every) {
   return step % every == 0;
 }
 
-// The steps, with a frame and a log line at every due step. Stops early at
-// Ctrl-C (after the step in progress) or at a floating-point error (the state
-// stays as of the step before, which Step guarantees).
-RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* trajectory,
-                EnergyLog* log) {
+// The recording of a run: a frame that cannot be written ends it with a
+// message, keeping the frames before it, while the run goes on.
+class Recording {
+ public:
+  explicit Recording(const RunOptions& o) {
+    if (!o.trajectory.empty()) writer_.emplace(o.trajectory, o.species);
+  }
+  void Frame(const GlobalState& state) {
+    if (!writer_) return;
+    try {
+      writer_->WriteFrame(state);
+    } catch (const InOutError& e) {
+      writer_.reset();
+      failed_ = true;
+      ReportFile(e);
+      Report("the trajectory ends before step " + std::to_string(state.StepCount));
+    }
+  }
+  // The last frame, unless it was written already, and the file closed.
+  void Finish(const GlobalState& state) {
+    if (writer_ && writer_->LastStep() != state.StepCount) Frame(state);
+    if (writer_) writer_->Close();
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::optional<TrajectoryWriter> writer_;
+  bool failed_ = false;
+};
+
+// The steps, with a frame and a log line at every due step. Stops early at a signal (after
+// the step in progress) or at a floating-point error (the state stays as of
+// the step before, which Step guarantees).
+RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, EnergyLog* log) {
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
   ForceEvaluator evaluator;
@@ -82,7 +133,7 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* traje
       end.failure = f;
       break;
     }
-    if (trajectory && FrameDue(state.StepCount, o.every)) trajectory->WriteFrame(state);
+    if (FrameDue(state.StepCount, o.every)) recording.Frame(state);
     if (log && FrameDue(state.StepCount, o.every)) log->Write(state);
     progress.Update(done + 1);
   }
@@ -92,6 +143,12 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, TrajectoryWriter* traje
 }  // namespace
 
 int RunSession(const RunOptions& o) {
+  try {
+    CheckDistinctFiles(o);
+  } catch (const UsageError& e) {
+    Report(e.what());
+    return ExitUsage;
+  }
   GlobalState state;
   try {
     OpenEnsemble(state, o.input, OpenForRunner);
@@ -103,32 +160,30 @@ int RunSession(const RunOptions& o) {
 
   if (o.action == Action::Print) {
     PrintEnsemble(state, stdout);
-    return ExitOk;
+    return FinishStandardOutput();
   }
 
-  std::optional<TrajectoryWriter> trajectory;
-  std::optional<EnergyLog> log;
   RunEnd end;
   double seconds = 0;
+  bool recordingFailed = false;
   try {
-    if (!o.output.empty()) CheckOutputPlace(o.output);
-    if (!o.log.empty()) CheckOutputPlace(o.log);
-    if (!o.trajectory.empty()) {
-      trajectory.emplace(o.trajectory);
-      trajectory->WriteFrame(state);
-    }
+    // Everything that can be known about the files before step 1.
+    if (!o.output.empty()) CheckWritableTarget(o.output);
+    if (!o.trajectory.empty()) CheckWritableTarget(o.trajectory);
+    if (!o.log.empty()) CheckWritableTarget(o.log);
+    Recording recording(o);
+    recording.Frame(state);
+    std::optional<EnergyLog> log;
     if (!o.log.empty()) {
       log.emplace(o.log);
       log->Write(state);
     }
     const auto start = Clock::now();
-    end = RunSteps(state, o, trajectory ? &*trajectory : nullptr, log ? &*log : nullptr);
+    end = RunSteps(state, o, recording, log ? &*log : nullptr);
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ReportEnd(end, state.StepCount);
-    if (trajectory) {
-      if (trajectory->LastStep() != state.StepCount) trajectory->WriteFrame(state);
-      trajectory->Commit();
-    }
+    recording.Finish(state);
+    recordingFailed = recording.failed();
     if (log) {
       if (log->LastStep() != state.StepCount) log->Write(state);
       log->Commit();
@@ -142,8 +197,9 @@ int RunSession(const RunOptions& o) {
     return ExitFileError;
   }
   if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(state.StepCount, seconds).c_str());
+  if (recordingFailed) return ExitFileError;
   if (end.failure) return ExitFloatError;
-  return end.interrupted ? ExitInterrupted : ExitOk;
+  return end.interrupted ? ExitInterrupted + InterruptSignal() : ExitOk;
 }
 
 }  // namespace orv::cli

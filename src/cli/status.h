@@ -9,7 +9,7 @@ enum ExitStatus : int {
   ExitFloatError = 1,    // the run met a floating-point error
   ExitUsage = 2,         // the command line is wrong
   ExitFileError = 3,     // a file could not be read or written
-  ExitInterrupted = 130  // stopped by Ctrl-C; the shell's 128 + SIGINT
+  ExitInterrupted = 128  // plus the signal that stopped the run (130 for Ctrl-C)
 };
 
 }  // namespace orv::cli

@@ -67,7 +67,7 @@ bool ReadTaonFile(GlobalState& s, const std::string& name) {
 
 void ReadTaonFileOrThrow(GlobalState& s, const std::string& name) {
   int openError = 0;
-  if (!ReadRecord(s, name, openError)) throw InOutError::FromErrno(openError, name);
+  if (!ReadRecord(s, name, openError)) throw OpenError(openError, name);
 }
 
 void WriteTaonFile(const GlobalState& s, const std::string& name) {

@@ -9,12 +9,13 @@
 #include <charconv>
 #include <cstdio>
 
+#include "io/files.h"
+
 namespace orv {
 
 namespace {
 
 constexpr const char* FrameProperties = "Properties=species:S:1:pos:R:3:velo:R:3";
-constexpr std::size_t FlushSize = 1 << 16;
 
 int PresentCount(const GlobalState& state) {
   int count = 0;
@@ -27,15 +28,6 @@ void AppendNumber(std::string& text, Extended v) {
   text += FormatTrajectoryNumber(v);
 }
 
-// A name beside path that no other file has yet, opened for writing only.
-int CreateTemp(const std::string& path, std::string& temp_path) {
-  for (int attempt = 0;; ++attempt) {
-    temp_path = path + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST || attempt >= 100) return fd;
-  }
-}
-
 }  // namespace
 
 std::string FormatTrajectoryNumber(Extended v) {
@@ -45,7 +37,7 @@ std::string FormatTrajectoryNumber(Extended v) {
   return std::string(text, result.ptr);
 }
 
-std::string TrajectoryFrame(const GlobalState& state) {
+std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& species) {
   // Writing a frame between two steps must not leave exception flags behind
   // (dt may be a NaN or infinity from a file) for the next step to find.
   std::fexcept_t flags;
@@ -57,8 +49,7 @@ std::string TrajectoryFrame(const GlobalState& state) {
   text += " Step=" + std::to_string(state.StepCount) + " pbc=\"F F F\"\n";
   for (int j = 1; j <= state.TaonCount; ++j) {
     if (state.TaonPresent[j] == 0) continue;
-    text += 'G';
-    text += static_cast<char>('0' + GroupOf(j, state.TaonCount));
+    text += species[static_cast<std::size_t>(GroupOf(j, state.TaonCount) - 1)];
     AppendNumber(text, state.TaonX[j]);
     AppendNumber(text, state.TaonY[j]);
     AppendNumber(text, state.TaonZ[j]);
@@ -71,62 +62,62 @@ std::string TrajectoryFrame(const GlobalState& state) {
   return text;
 }
 
-TrajectoryWriter::TrajectoryWriter(std::string path) : path_(std::move(path)) {
-  // A directory of that name could never be replaced by the file; say so now
-  // rather than after a long run.
-  struct stat info;
-  if (stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    throw InOutError::FromErrno(EISDIR, path_);
-  }
-  fd_ = CreateTemp(path_, temp_path_);
+TrajectoryWriter::TrajectoryWriter(std::string path, TrajectorySpecies species)
+    : path_(std::move(path)), species_(std::move(species)) {
+  const std::string target = CheckWritableTarget(path_);
+  // Not emptied on opening: only once it shows to be a regular file. Without
+  // blocking, should a FIFO have taken its place since the check.
+  fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd_ < 0) throw InOutError::FromErrno(errno, path_);
+  struct stat info {};
+  int err = 0;
+  if (fstat(fd_, &info) != 0) {
+    err = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    err = NotRegularFile;
+  } else if (ftruncate(fd_, 0) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
+    close(fd_);
+    fd_ = -1;
+    throw OpenError(err, path_);
+  }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 TrajectoryWriter::~TrajectoryWriter() {
-  Discard();
+  if (fd_ >= 0) close(fd_);
 }
 
 void TrajectoryWriter::WriteFrame(const GlobalState& state) {
-  buffer_ += TrajectoryFrame(state);
-  last_step_ = state.StepCount;
-  ++frames_;
-  if (buffer_.size() >= FlushSize) Flush();
-}
-
-void TrajectoryWriter::Flush() {
+  if (fd_ < 0) throw InOutError(InOutError::Kind::Other, path_, "the recording has ended");
+  const std::string frame = TrajectoryFrame(state, species_);
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < frame.size()) {
+    const ssize_t n = write(fd_, frame.data() + done, frame.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw InOutError::FromErrno(errno, path_);
+    if (n < 0) {
+      // The file keeps the whole frames before this one.
+      const int err = errno;
+      // Should this fail too, the write's error is still the one to report.
+      [[maybe_unused]] const int kept = ftruncate(fd_, written_);
+      close(fd_);
+      fd_ = -1;
+      throw InOutError::FromErrno(err, path_);
+    }
     done += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
+  written_ += static_cast<off_t>(frame.size());
+  last_step_ = state.StepCount;
+  ++frames_;
 }
 
-void TrajectoryWriter::Commit() {
-  Flush();
-  if (fsync(fd_) != 0) throw InOutError::FromErrno(errno, path_);
+void TrajectoryWriter::Close() {
+  if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) {
-    const int err = errno;
-    Discard();
-    throw InOutError::FromErrno(err, path_);
-  }
-  if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    const int err = errno;
-    Discard();
-    throw InOutError::FromErrno(err, path_);
-  }
-  temp_path_.clear();
-}
-
-void TrajectoryWriter::Discard() noexcept {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (!temp_path_.empty()) unlink(temp_path_.c_str());
-  temp_path_.clear();
+  if (close(fd) != 0) throw InOutError::FromErrno(errno, path_);
 }
 
 }  // namespace orv

@@ -4,6 +4,9 @@
 // present slot with its group name, position and velocity.
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -18,18 +21,26 @@ inline constexpr int TrajectoryDigits = 18;
 // always a full stop whatever the locale ("-1.25000000000000000e-01", "nan").
 std::string FormatTrajectoryNumber(Extended v);
 
+// The species names of the three groups in a frame: "G1", "G2", "G3" unless
+// chemical symbols are wanted ("H", "He", "Li"), as ASE reads only those.
+using TrajectorySpecies = std::array<std::string, 3>;
+inline const TrajectorySpecies DefaultSpecies = {"G1", "G2", "G3"};
+
 // The text of one frame of the state as it stands, labelled with
 // state.StepCount and the time StepCount x dt.
-std::string TrajectoryFrame(const GlobalState& state);
+std::string TrajectoryFrame(const GlobalState& state,
+                            const TrajectorySpecies& species = DefaultSpecies);
 
-// Writes frames to a file without ever damaging the one on disk: frames go to
-// a temporary file beside it, and Commit puts that file in place with one
-// rename. A writer that is destroyed without Commit removes its temporary
-// file and leaves the named file as it was. Failures throw InOutError naming
-// the file the caller gave.
+// Writes frames into the named file as they come, one write per frame, so a
+// viewer can follow a long run and a process that dies loses no frame it
+// wrote. Opening refuses what CheckWritableTarget refuses (links are followed
+// and the file keeps its permission bits), then empties the file. A frame that
+// cannot be written whole is taken back, so the file ends with the frame
+// before it, and InOutError is thrown; the writer then writes nothing more.
+// Failures throw InOutError naming the file the caller gave.
 class TrajectoryWriter {
  public:
-  explicit TrajectoryWriter(std::string path);
+  explicit TrajectoryWriter(std::string path, TrajectorySpecies species = DefaultSpecies);
   ~TrajectoryWriter();
   TrajectoryWriter(const TrajectoryWriter&) = delete;
   TrajectoryWriter& operator=(const TrajectoryWriter&) = delete;
@@ -39,17 +50,15 @@ class TrajectoryWriter {
   // Step of the last frame written, or -1 before the first.
   int32_t LastStep() const { return last_step_; }
   int FrameCount() const { return frames_; }
-  // Writes what is buffered, syncs, and renames the file over the named one.
-  void Commit();
+  // Closes the file, reporting a failure of the close; nothing more is
+  // written afterwards.
+  void Close();
 
  private:
-  void Flush();
-  void Discard() noexcept;
-
   std::string path_;
-  std::string temp_path_;
+  TrajectorySpecies species_;
   int fd_ = -1;
-  std::string buffer_;
+  off_t written_ = 0;  // bytes of the whole frames in the file
   int32_t last_step_ = -1;
   int frames_ = 0;
 };

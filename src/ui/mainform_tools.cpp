@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QByteArray>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,6 +32,13 @@ const FileRequest TrajectoryFiles{"Extended XYZ trajectories (*.xyz)", "xyz"};
 
 // The largest K that the question accepts: a frame every million steps.
 constexpr int MaxRecordEvery = 1000000;
+
+// True when the chosen file may be written: it does not exist yet, or the
+// user agreed to replace it, as desktop programs ask.
+bool MayReplace(Dialogs& dialogs, QWidget* parent, const QString& name) {
+  if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return true;
+  return dialogs.Confirm(parent, QString("\"%1\" already exists. Replace it?").arg(name));
+}
 
 // The error of a failed file operation, with the file it concerns.
 std::runtime_error FileError(const char* what, const QString& name, const std::exception& e) {
@@ -93,7 +101,7 @@ void TMainForm::ToolsAfterStep(const GlobalState& state) {
       recorder_->WriteFrame(state);
     } catch (const std::exception& e) {
       // The recording ends and the run stops with the message; the named
-      // file is left as it was.
+      // file keeps the frames before this one.
       recorder_.reset();
       RecordTrajectory1->setChecked(false);
       throw FileError("Recording stopped; the trajectory could not be written to", recordName_, e);
@@ -142,7 +150,7 @@ void TMainForm::RevertRun() {
 
 void TMainForm::SavePicture() {
   const std::optional<QString> chosen = dialogs_.SaveFile(this, PictureFiles);
-  if (!chosen) return;
+  if (!chosen || !MayReplace(dialogs_, this, *chosen)) return;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -168,9 +176,12 @@ void TMainForm::StartOrStopRecording(bool checked) {
       this, "Record every K-th step of the runs; K =", recordEvery_, 1, MaxRecordEvery);
   if (!every) return;
   const std::optional<QString> chosen = dialogs_.SaveFile(this, TrajectoryFiles);
-  if (!chosen) return;
+  if (!chosen || !MayReplace(dialogs_, this, *chosen)) return;
   try {
-    recorder_ = std::make_unique<TrajectoryWriter>(chosen->toStdString());
+    // The recording starts with the state as it stands.
+    auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString());
+    writer->WriteFrame(s_);
+    recorder_ = std::move(writer);
   } catch (const std::exception& e) {
     throw FileError("The trajectory could not be recorded in", *chosen, e);
   }
@@ -184,9 +195,12 @@ void TMainForm::FinishRecording() {
   const std::unique_ptr<TrajectoryWriter> writer = std::move(recorder_);
   RecordTrajectory1->setChecked(false);
   try {
-    writer->Commit();
+    // The recording ends with the state as it stands, unless that frame is
+    // in the file already.
+    if (writer->LastStep() != s_.StepCount) writer->WriteFrame(s_);
+    writer->Close();
   } catch (const std::exception& e) {
-    throw FileError("The trajectory could not be saved as", recordName_, e);
+    throw FileError("The trajectory could not be completed in", recordName_, e);
   }
 }
 

@@ -69,7 +69,6 @@ TEST(WriteFileAtomically, FailureLeavesEverythingAsItWas) {
 }
 
 TEST(WriteFileAtomically, ReadOnlyFileIsNotReplaced) {
-  if (test::PermissionsBypassed()) GTEST_SKIP() << "root may write read-only files";
   TempFolder dir;
   WriteBytes(dir / "ro.ato", "old");
   ::chmod((dir / "ro.ato").c_str(), 0444);

@@ -52,7 +52,6 @@ TEST(CommentaryFault, ATooLongNameIsReported) {
 }
 
 TEST(CommentaryFault, AReadOnlyCommentaryIsNotReplaced) {
-  if (test::PermissionsBypassed()) GTEST_SKIP() << "root may write read-only files";
   TempFolder dir;
   SaveCommentary(dir / "old.ato", {"The old commentary"});
   ASSERT_EQ(::chmod((dir / "old.txt").c_str(), 0444), 0);

@@ -1,8 +1,10 @@
 #include "io/trajectory.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -117,41 +119,77 @@ TEST(TrajectoryFrame, EmptyEnsembleAndNonFiniteTimeLeaveNoFloatFlags) {
   EXPECT_NE(lines[1].find("nan Step=0 "), std::string::npos) << lines[1];  // 0 x inf is a NaN
 }
 
-TEST_F(TrajectoryWriterTest, FramesReplaceTheFileOnlyAtCommit) {
+TEST_F(TrajectoryWriterTest, EveryFrameIsInTheFileOnceWritten) {
   const fs::path file = dir_ / "run.xyz";
-  std::ofstream(file) << "old";
+  std::ofstream(file) << "an older trajectory";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   GlobalState s;
   for (int j = 1; j <= 100; ++j) Place(s, j, j, -j, 0.5L * j, 1, 2, 3);
   std::string expected;
-  {
-    TrajectoryWriter writer(file.string());
-    EXPECT_EQ(writer.LastStep(), -1);
-    for (int step = 0; step < 60; ++step) {  // far beyond one buffer's worth
-      s.StepCount = step;
-      s.TaonX[7] = step;
-      writer.WriteFrame(s);
-      expected += TrajectoryFrame(s);
-    }
-    EXPECT_EQ(ReadBytes(file.string()), "old");
-    EXPECT_EQ(writer.LastStep(), 59);
-    EXPECT_EQ(writer.FrameCount(), 60);
-    writer.Commit();
+  TrajectoryWriter writer(file.string());
+  EXPECT_EQ(writer.LastStep(), -1);
+  EXPECT_EQ(ReadBytes(file.string()), "");  // replaced from the start
+  for (int step = 0; step < 60; ++step) {
+    s.StepCount = step;
+    s.TaonX[7] = step;
+    writer.WriteFrame(s);
+    expected += TrajectoryFrame(s);
+    ASSERT_EQ(ReadBytes(file.string()), expected) << "frame of step " << step;
   }
+  EXPECT_EQ(writer.LastStep(), 59);
+  EXPECT_EQ(writer.FrameCount(), 60);
+  writer.Close();
   EXPECT_EQ(ReadBytes(file.string()), expected);
-  EXPECT_EQ(EntryCount(), 1u);  // no temporary file left beside it
+  EXPECT_EQ(EntryCount(), 1u);  // no temporary file beside it
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(TrajectoryWriterTest, AWriterNotCommittedLeavesTheFileAndNoTrace) {
+// A file size limit stands in for a full disk: the write that crosses it
+// stores part of a frame, and the next one fails.
+TEST_F(TrajectoryWriterTest, AFrameThatCannotBeWrittenWholeIsTakenBack) {
+  GlobalState s;
+  for (int j = 1; j <= 100; ++j) Place(s, j, j, -j, 0.5L * j, 1, 2, 3);
+  const std::size_t frameSize = TrajectoryFrame(s).size();
   const fs::path file = dir_ / "run.xyz";
-  std::ofstream(file) << "old";
-  {
-    TrajectoryWriter writer(file.string());
-    GlobalState s;
-    writer.WriteFrame(s);
-    EXPECT_EQ(EntryCount(), 2u);
+  TrajectoryWriter writer(file.string());
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = static_cast<rlim_t>(2 * frameSize + frameSize / 2);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string message;
+  int written = 0;
+  for (int step = 0; step < 5 && message.empty(); ++step) {
+    s.StepCount = step;
+    try {
+      writer.WriteFrame(s);
+      ++written;
+    } catch (const InOutError& e) {
+      message = e.what();
+    }
   }
-  EXPECT_EQ(ReadBytes(file.string()), "old");
-  EXPECT_EQ(EntryCount(), 1u);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(written, 2);
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(fs::file_size(file), 2 * frameSize);
+  EXPECT_THROW(writer.WriteFrame(s), InOutError);  // the recording has ended
+  EXPECT_EQ(fs::file_size(file), 2 * frameSize);
+}
+
+TEST_F(TrajectoryWriterTest, TheSpeciesNameTheGroups) {
+  GlobalState s;
+  Place(s, 1, 0, 0, 0, 0, 0, 0);
+  Place(s, 60, 0, 0, 0, 0, 0, 0);
+  Place(s, 90, 0, 0, 0, 0, 0, 0);
+  const auto lines = Lines(TrajectoryFrame(s, {"H", "He", "Li"}));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(Fields(lines[2])[0], "H");
+  EXPECT_EQ(Fields(lines[3])[0], "He");
+  EXPECT_EQ(Fields(lines[4])[0], "Li");
+  EXPECT_EQ(Fields(Lines(TrajectoryFrame(s))[4])[0], "G3");
 }
 
 TEST_F(TrajectoryWriterTest, PlacesThatCannotHoldTheFileFailAtOnceNamingIt) {

@@ -29,6 +29,7 @@ using namespace orv;
 using orv::test::ReadBytes;
 using orv::test::TestDialogs;
 using orv::test::WindowFixture;
+using orv::test::WriteBytes;
 
 namespace {
 
@@ -121,7 +122,7 @@ class MainFormToolsTest : public QObject {
   void pictureThatCannotBeSavedChangesNothing();
   void trajectoryHasEveryKthStepOfEachRun();
   void recordingCancelledOrFailingShowsNoCheckMark();
-  void trajectoryThatCannotBePutInPlaceIsReported();
+  void toolsAskBeforeReplacingAFile();
   void frameThatCannotBeWrittenStopsTheRunAndTheRecording();
   void closingTheWindowKeepsTheRecording();
   void energyWindowPlotsEveryStepOfTheRun();
@@ -324,6 +325,7 @@ void MainFormToolsTest::pictureThatCannotBeSavedChangesNothing() {
   const std::string folder = w.folder / "taken.png";
   std::filesystem::create_directory(folder);
   TestDialogs().fileAnswers = {QString::fromStdString(folder)};
+  TestDialogs().confirmAnswers = {true};
   f.SavePicture1->trigger();
   QCOMPARE(TestDialogs().errors.size(), 2);
   QVERIFY(TestDialogs().errors[1].contains("\"" + QString::fromStdString(folder) + "\""));
@@ -336,6 +338,7 @@ void MainFormToolsTest::trajectoryHasEveryKthStepOfEachRun() {
   TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   const std::string path = w.folder / "run.xyz";
+  const GlobalState first = s;
   StartRecording(f, 3, path);
   QCOMPARE(TestDialogs().integerOffers, QList<int>({10}));  // K is 10 at first
   QCOMPARE(TestDialogs().fileFilters.last(), QString("Extended XYZ trajectories (*.xyz)"));
@@ -349,12 +352,14 @@ void MainFormToolsTest::trajectoryHasEveryKthStepOfEachRun() {
   QVERIFY(!f.RecordTrajectory1->isChecked() && !f.recording());
   QVERIFY(TestDialogs().errors.isEmpty());
 
+  // The state when the recording began, every 3rd step; step 9, where it
+  // stopped, is one of them.
   const std::vector<Frame> frames = ReadFrames(path);
-  QCOMPARE(frames.size(), 3u);
+  QCOMPARE(frames.size(), 4u);
   int present = 0;
   for (int j = 1; j <= MaxTaons; ++j) present += s.TaonPresent[j] != 0;
-  const char* const steps[] = {"Step=3 ", "Step=6 ", "Step=9 "};
-  for (int k = 0; k < 3; ++k) {
+  const char* const steps[] = {"Step=0 ", "Step=3 ", "Step=6 ", "Step=9 "};
+  for (int k = 0; k < 4; ++k) {
     QCOMPARE(frames[k].count, present);
     QVERIFY2(frames[k].comment.find("Properties=species:S:1:pos:R:3:velo:R:3") == 0,
              frames[k].comment.c_str());
@@ -362,18 +367,21 @@ void MainFormToolsTest::trajectoryHasEveryKthStepOfEachRun() {
     QCOMPARE(frames[k].rows.size(), static_cast<size_t>(present));
     for (const auto& row : frames[k].rows) QCOMPARE(row.size(), 7u);
   }
-  // The last frame holds the state after step 9, slot by slot.
+  // The first frame holds the state before step 1 and the last the state
+  // after step 9, slot by slot.
   int row = 0;
   for (int j = 1; j <= MaxTaons; ++j) {
     if (!last.TaonPresent[j]) continue;
-    const auto& fields = frames[2].rows[row++];
+    const auto& before = frames[0].rows[row];
+    QCOMPARE(before[1], FormatTrajectoryNumber(first.TaonX[j]));
+    const auto& fields = frames[3].rows[row++];
     QCOMPARE(fields[0], "G" + std::to_string(GroupOf(j)));
     QCOMPARE(fields[1], FormatTrajectoryNumber(last.TaonX[j]));
     QCOMPARE(fields[6], FormatTrajectoryNumber(last.TaonUZ[j]));
   }
   // Once off, runs record nothing more; the next recording offers the last K.
   RunFor(f, 3);
-  QCOMPARE(ReadFrames(path).size(), 3u);
+  QCOMPARE(ReadFrames(path).size(), 4u);
   TestDialogs().fileAnswers = {QString()};
   f.RecordTrajectory1->trigger();
   QCOMPARE(TestDialogs().integerOffers, QList<int>({10, 3}));
@@ -405,22 +413,41 @@ void MainFormToolsTest::recordingCancelledOrFailingShowsNoCheckMark() {
   QCOMPARE(TestDialogs().errors.size(), 1);
 }
 
-void MainFormToolsTest::trajectoryThatCannotBePutInPlaceIsReported() {
+void MainFormToolsTest::toolsAskBeforeReplacingAFile() {
   WindowFixture w;
   TMainForm& f = w.OpenTaonView();
-  const std::filesystem::path place = w.folder.path() / "out";
-  std::filesystem::create_directory(place);
-  const std::string path = (place / "run.xyz").string();
-  StartRecording(f, 1, path);
-  RunFor(f, 2);
-  // The folder goes away under the recording.
-  std::filesystem::rename(place, w.folder.path() / "moved");
-  f.RecordTrajectory1->trigger();
-  QVERIFY(!f.RecordTrajectory1->isChecked() && !f.recording());
-  QCOMPARE(TestDialogs().errors.size(), 1);
-  QCOMPARE(TestDialogs().errors[0], "The trajectory could not be saved as \"" +
-                                        QString::fromStdString(path) + "\": File not found");
-  QVERIFY(!std::filesystem::exists(path));
+  struct Case {
+    const char* what;
+    QAction* action;
+    std::string path;
+  };
+  const Case cases[] = {{"picture", f.SavePicture1, w.folder / "old.png"},
+                        {"trajectory", f.RecordTrajectory1, w.folder / "old.xyz"}};
+  for (const Case& c : cases) {
+    WriteBytes(c.path, "kept");
+    const QString name = QString::fromStdString(c.path);
+    const QString question = "\"" + name + "\" already exists. Replace it?";
+    // No: the file stays as it was and nothing is recorded.
+    TestDialogs().questions.clear();
+    TestDialogs().fileAnswers = {name};
+    TestDialogs().confirmAnswers = {false};
+    c.action->trigger();
+    QCOMPARE(TestDialogs().questions, QStringList{question});
+    QCOMPARE(ReadBytes(c.path), std::string("kept"));
+    QVERIFY2(!f.recording() && !f.RecordTrajectory1->isChecked(), c.what);
+    // Yes: replaced.
+    TestDialogs().fileAnswers = {name};
+    TestDialogs().confirmAnswers = {true};
+    c.action->trigger();
+    QCOMPARE(TestDialogs().questions, QStringList({question, question}));
+    QVERIFY2(ReadBytes(c.path) != "kept", c.what);
+    if (f.recording()) f.RecordTrajectory1->trigger();
+  }
+  // A new name is not asked about.
+  TestDialogs().questions.clear();
+  StartRecording(f, 1, w.folder / "new.xyz");
+  QVERIFY(f.recording() && TestDialogs().questions.isEmpty());
+  QVERIFY(TestDialogs().errors.isEmpty());
 }
 
 void MainFormToolsTest::frameThatCannotBeWrittenStopsTheRunAndTheRecording() {
@@ -438,7 +465,13 @@ void MainFormToolsTest::frameThatCannotBeWrittenStopsTheRunAndTheRecording() {
   QCOMPARE(f.Go->text(), QString("Go"));
   QVERIFY(f.state().StepCount < 100000);
   QVERIFY(!f.RecordTrajectory1->isChecked() && !f.recording());
-  QVERIFY(std::filesystem::is_empty(disk.path()));  // no file, no temporary file
+  // The file keeps the whole frames written before, and nothing is beside it.
+  const std::vector<Frame> frames = ReadFrames(path);
+  QVERIFY(!frames.empty());
+  for (const Frame& frame : frames) QCOMPARE(frame.rows.size(), static_cast<size_t>(frame.count));
+  QCOMPARE(std::distance(std::filesystem::directory_iterator(disk.path()),
+                         std::filesystem::directory_iterator()),
+           1);
 }
 
 void MainFormToolsTest::closingTheWindowKeepsTheRecording() {
@@ -446,11 +479,13 @@ void MainFormToolsTest::closingTheWindowKeepsTheRecording() {
   TMainForm& f = w.OpenTaonView();
   const std::string path = w.folder / "run.xyz";
   StartRecording(f, 2, path);
-  RunFor(f, 4);
-  QVERIFY(!std::filesystem::exists(path));  // frames wait beside it until the end
+  RunFor(f, 5);
+  QCOMPARE(ReadFrames(path).size(), 3u);  // steps 0, 2 and 4, in the file as they come
   f.close();
   QVERIFY(!f.isVisible());
-  QCOMPARE(ReadFrames(path).size(), 2u);
+  const std::vector<Frame> frames = ReadFrames(path);
+  QCOMPARE(frames.size(), 4u);  // and step 5, where the window closed
+  QVERIFY(frames[3].comment.find("Step=5 ") != std::string::npos);
   QVERIFY(!f.recording());
 }
 

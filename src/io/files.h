@@ -1,0 +1,66 @@
+// The safe way every file of the program is written and read: a write never
+// leaves a file half written nor a temporary file behind, never replaces what
+// is not a regular file, and a read never opens what is not a regular file,
+// so that no device or FIFO can block or flood it.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/extended.h"
+
+namespace orv {
+
+// Refuses, with the InOutError that writing would meet, a name whose file
+// could never be put in place, as far as that is known before writing: a
+// folder that is missing, not a folder or may not be written, a name longer
+// than its file system takes, a link that cannot be followed, an existing
+// target that is not a regular file (a folder, device, FIFO or socket) or is
+// read-only (no write permission bit, or one this process may not write).
+// Links are followed to the file they name. Returns that file's name.
+std::string CheckWritableTarget(const std::string& path);
+
+// Replaces the file at path with bytes, never leaving it half written: the
+// bytes go to an unnamed file in the target's folder (a named temporary file
+// where the file system has no unnamed ones), which is flushed to disk and
+// then linked into place, so a process killed on the way leaves nothing
+// behind. Links are followed, so the file a link points to is replaced, with
+// the permission bits it had. Refuses what CheckWritableTarget refuses.
+// Every failure throws InOutError and leaves the former file exactly as it
+// was and no temporary file behind.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The most a text file of the program (a commentary, the start file) holds
+// that is read: 16 MiB.
+inline constexpr std::size_t MaxTextFileBytes = std::size_t{16} << 20;
+
+// The openError of a file that is not a regular file (a device, FIFO or
+// socket): such files are never opened for reading, so that none blocks.
+inline constexpr int NotRegularFile = -1;
+
+// The error of a failed open, from ReadFileStart's openError.
+InOutError OpenError(int openError, const std::string& path);
+
+// Up to maxBytes from the start of the regular file at path, or nullopt when
+// the file cannot be opened for reading (missing, no access, a folder, not a
+// regular file); openError then receives the reason as an errno value or
+// NotRegularFile. A failure after the file was opened throws InOutError.
+std::optional<std::string> ReadFileStart(
+    const std::string& path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+    int* openError = nullptr);
+
+// True when a and b name the same file: the same file on disk when both
+// exist, else the same place once links are followed.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Creates the folder at path and every missing folder above it.
+// Throws InOutError when one cannot be created.
+void MakeFolders(const std::string& path);
+
+// The folder part of path ("" when path has no slash).
+std::string FolderOf(const std::string& path);
+
+}  // namespace orv
