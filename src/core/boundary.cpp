@@ -1,6 +1,8 @@
 #include "core/boundary.h"
 
 #include <array>
+#include <cfenv>
+#include <cmath>
 
 namespace orv {
 
@@ -8,28 +10,41 @@ namespace {
 
 using Array = SlotArray<Extended>;
 
+// The rules' comparisons. A comparison with a NaN is an invalid operation,
+// which the program counts as an error; the compiler may compare quietly, so
+// the flag is raised here for the step's check to find.
+bool Above(Extended a, Extended b) {
+  if (std::isunordered(a, b)) std::feraiseexcept(FE_INVALID);
+  return a > b;
+}
+
+bool Below(Extended a, Extended b) {
+  if (std::isunordered(a, b)) std::feraiseexcept(FE_INVALID);
+  return a < b;
+}
+
 // Velocity limit L/K: above L loses K, then below -L gains K.
 void LimitVelocity(Extended& v, Extended limit, Extended kick) {
-  if (v > limit) v = v - kick;
-  if (v < -limit) v = v + kick;
+  if (Above(v, limit)) v = v - kick;
+  if (Below(v, -limit)) v = v + kick;
 }
 
 // Holds NextX of slots first..last inside [low, high]: below low moves up by
 // 0.05, then above high moves down by 0.05.
 void HoldX(GlobalState& s, int first, int last, Extended low, Extended high) {
   for (int i = first; i <= last; ++i) {
-    if (s.NextX[i] < low) s.NextX[i] = s.NextX[i] + 0.05L;
-    if (s.NextX[i] > high) s.NextX[i] = s.NextX[i] - 0.05L;
+    if (Below(s.NextX[i], low)) s.NextX[i] = s.NextX[i] + 0.05L;
+    if (Above(s.NextX[i], high)) s.NextX[i] = s.NextX[i] - 0.05L;
   }
 }
 
 // Reflects a position beyond +-limit back by step with its velocity reversed.
 void Reflect(Extended& x, Extended& u, Extended limit, Extended step) {
-  if (x > limit) {
+  if (Above(x, limit)) {
     u = -u;
     x = x - step;
   }
-  if (x < -limit) {
+  if (Below(x, -limit)) {
     u = -u;
     x = x + step;
   }
@@ -38,11 +53,11 @@ void Reflect(Extended& x, Extended& u, Extended limit, Extended step) {
 // Keeps NextY of slots first..last in [low, high] by reflection with 0.01.
 void BandY(GlobalState& s, int first, int last, Extended low, Extended high) {
   for (int i = first; i <= last; ++i) {
-    if (s.NextY[i] < low) {
+    if (Below(s.NextY[i], low)) {
       s.NextUY[i] = -s.NextUY[i];
       s.NextY[i] = s.NextY[i] + 0.01L;
     }
-    if (s.NextY[i] > high) {
+    if (Above(s.NextY[i], high)) {
       s.NextUY[i] = -s.NextUY[i];
       s.NextY[i] = s.NextY[i] - 0.01L;
     }
@@ -57,11 +72,11 @@ void LimitAll(GlobalState& s, int i, Extended yzLimit, Extended yzKick) {
 
 void HotContact(GlobalState& s, int n) {
   for (int i = 1; i <= n - 50; ++i) {
-    if (s.NextX[i] > 3.3L) s.NextX[i] = 0.5L - s.NextX[i];
+    if (Above(s.NextX[i], 3.3L)) s.NextX[i] = 0.5L - s.NextX[i];
     LimitAll(s, i, 100, 5);
   }
   for (int i = 1; i <= n - 50; ++i) {
-    if (s.NextX[i] < -3.3L) s.NextX[i] = -s.NextX[i] - 0.5L;
+    if (Below(s.NextX[i], -3.3L)) s.NextX[i] = -s.NextX[i] - 0.5L;
     Reflect(s.NextY[i], s.NextUY[i], 1.3L, 0.001L);
     Reflect(s.NextZ[i], s.NextUZ[i], 1.3L, 0.001L);
   }
@@ -70,14 +85,14 @@ void HotContact(GlobalState& s, int n) {
 
 void ColdContact(GlobalState& s, int n) {
   for (int i = 1; i <= n - 50; ++i) {
-    if (s.NextX[i] > 3.3L) {
+    if (Above(s.NextX[i], 3.3L)) {
       s.NextUX[i] = -s.NextUX[i];
       s.NextX[i] = s.NextX[i] - 0.001L;
     }
     LimitAll(s, i, 100, 5);
   }
   for (int i = 1; i <= n - 50; ++i) {
-    if (s.NextX[i] < -3.3L) {
+    if (Below(s.NextX[i], -3.3L)) {
       s.NextUX[i] = -s.NextUX[i];
       s.NextX[i] = s.NextX[i] + 0.001L;
     }
@@ -92,8 +107,8 @@ void ColdContact(GlobalState& s, int n) {
 // levels of slots 57 and 67.
 void ElecCurrentCommon(GlobalState& s, int n, Extended xLimit, Extended zLimit) {
   for (int i = 1; i <= n - 50; ++i) {
-    if (s.NextX[i] > xLimit) s.NextX[i] = 0.05L - s.NextX[i];
-    if (s.NextX[i] < -xLimit) s.NextX[i] = -s.NextX[i] - 0.05L;
+    if (Above(s.NextX[i], xLimit)) s.NextX[i] = 0.05L - s.NextX[i];
+    if (Below(s.NextX[i], -xLimit)) s.NextX[i] = -s.NextX[i] - 0.05L;
     LimitAll(s, i, 50, 25);
   }
   for (int i = 1; i <= n - 50; ++i) Reflect(s.NextZ[i], s.NextUZ[i], zLimit, 0.01L);

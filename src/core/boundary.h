@@ -14,7 +14,9 @@ namespace orv {
 enum class BoundaryMode { AtomStand, HotContact, ColdContact, ElecCurrent1, ElecCurrent2 };
 
 // Applies the rules of `mode` to the Next arrays of slots 1..n, in the order
-// the mode lists them. No presence test: absent slots are held too.
+// the mode lists them. No presence test: absent slots are held too. A rule
+// that compares a NaN raises the invalid-operation flag (and goes on, as the
+// comparison is false); the caller checks the flags.
 void ApplyBoundaryRules(GlobalState& state, BoundaryMode mode, int n);
 
 // The mode of a short name, as the runner's --boundary and the Python module

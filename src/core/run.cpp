@@ -154,8 +154,13 @@ GlobalState WorkCopy(const GlobalState& s) {
   return w;
 }
 
+// The boundary rules on the working copy, their flags checked like the law's:
+// a rule that compared a NaN fails the step, which then changes nothing.
 void Finish(GlobalState& s, GlobalState& w, const RunSwitches& sw, int32_t number) {
+  ClearFloatFlags();
   ApplyBoundaryRules(w, sw.boundary, LawSlotCount(w));
+  FloatError::Kind kind;
+  if (RaisedFloatError(kind)) throw StepFailure(kind, number);
   CopyMotion(s, w);
   s.StepCount = number;
 }

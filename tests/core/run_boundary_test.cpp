@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "core/boundary.h"
 #include "core/lawtest.h"
@@ -209,6 +210,54 @@ TEST(BoundaryRules, CorrectionsReachTheCurrentArraysOneStepLater) {
   EXPECT_TRUE(Same(s.NextX[10], 0.5L - moved));
   Step(s, sw, 1);
   EXPECT_TRUE(Same(s.TaonX[10], (0.5L - moved) + 0.5L * s.RunParameters.dt));
+}
+
+// A comparison with a NaN is an invalid operation: the step that meets one in
+// a rule fails with its number and changes nothing, in the fast form and the
+// transcribed one alike. Without rules, the same NaN goes through.
+TEST(BoundaryRules, ANaNTheRulesCompareFailsTheStep) {
+  struct Case {
+    const char* name;
+    M mode;
+    int slot;
+    SlotArray<Extended> GlobalState::*array;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"hot: x of slot 1", M::HotContact, 1, &GlobalState::TaonX, true},
+      {"hot: u(z) of slot 50", M::HotContact, 50, &GlobalState::TaonUZ, true},
+      {"hot: x of held slot 53", M::HotContact, 53, &GlobalState::TaonX, true},
+      {"cold: y of slot 7", M::ColdContact, 7, &GlobalState::TaonY, true},
+      {"el1: z of slot 20", M::ElecCurrent1, 20, &GlobalState::TaonZ, true},
+      {"el1: the level of slot 57", M::ElecCurrent1, 57, &GlobalState::TaonY, true},
+      {"el2: the level of slot 67", M::ElecCurrent2, 67, &GlobalState::TaonY, true},
+      {"el2: x of held slot 66", M::ElecCurrent2, 66, &GlobalState::TaonX, true},
+      {"hot: slot 60 is in no rule", M::HotContact, 60, &GlobalState::TaonX, false},
+      {"atomstand: no rule", M::AtomStand, 1, &GlobalState::TaonX, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlobalState s = DefaultState();  // nobody present: no force, no law error
+    (s.*c.array)[c.slot] = std::numeric_limits<Extended>::quiet_NaN();
+    CopyCurrentToNextAndView(s, c.slot);
+    s.StepCount = 41;
+    RunSwitches sw;
+    sw.boundary = c.mode;
+    for (bool transcribed : {false, true}) {
+      GlobalState t = s;
+      try {
+        transcribed ? TranscribedStep(t, sw) : Step(t, sw, 1);
+        EXPECT_FALSE(c.fails) << "no error; transcribed " << transcribed;
+        EXPECT_EQ(t.StepCount, 42);
+      } catch (const StepFailure& f) {
+        EXPECT_TRUE(c.fails) << f.what();
+        EXPECT_STREQ(f.what(), "Invalid floating point operation");
+        EXPECT_EQ(f.step(), 42);
+        EXPECT_TRUE(SameMotion(t, s));
+        EXPECT_EQ(t.StepCount, 41);
+      }
+    }
+  }
 }
 
 }  // namespace
