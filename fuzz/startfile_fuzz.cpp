@@ -3,9 +3,12 @@
 // The bytes become the start file, and start-up runs on it in a folder of
 // ensemble files of every kind: a whole one with its commentary, one without,
 // a short one, a long one, a folder named like one, one whose commentary is a
-// folder. Start-up must end in one of its start states with every default
+// folder, a FIFO, a device and an endless file named like one, and ones whose
+// commentary is a FIFO or endless. Start-up must never block nor read without
+// end; it must end in one of its start states with every default
 // set, report errors instead of throwing them, and change no file: the start
 // file keeps the bytes, the ensembles keep theirs, nothing is added.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -55,12 +58,25 @@ void MakeFixtures() {
              {"long.ato", record + std::string(704, '\x7F')},
              {"odd.ato", std::string(record.size(), '\xFF')},
              {"comdir.ato", record},
+             {"fifocom.ato", record},
+             {"zerocom.ato", record},
              {"sub/a.ato", record}};
   fs::create_directories(g_folder + "/sub");
   fs::create_directories(g_folder + "/dir.ato");
   fs::create_directories(g_folder + "/comdir.txt");
   fs::create_directories(g_folder + "/config");
   for (const auto& [name, bytes] : g_files) WriteAll(g_folder + "/" + name, bytes);
+  for (const char* fifo : {"/fifo.ato", "/fifocom.txt"}) {
+    FUZZ_CHECK(::mkfifo((g_folder + fifo).c_str(), 0644) == 0, "no FIFO");
+  }
+  fs::create_symlink("/dev/null", g_folder + "/null.ato");
+  fs::create_symlink("/dev/zero", g_folder + "/zero.ato");
+  fs::create_symlink("/dev/zero", g_folder + "/zerocom.txt");
+}
+
+// The names of the fixtures that are no regular file.
+bool IsSpecial(const std::string& name) {
+  return name == "fifo.ato" || name == "null.ato" || name == "zero.ato";
 }
 
 void CheckNothingChanged(const std::string& startBytes) {
@@ -73,8 +89,11 @@ void CheckNothingChanged(const std::string& startBytes) {
     (void)e;
     ++entries;
   }
-  // The files, the three fixture folders, "config" and the start file in it.
-  FUZZ_CHECK(entries == static_cast<int>(g_files.size()) + 5, "start-up added or lost a file");
+  // The files, the three fixture folders, "config" and the start file in it,
+  // and the five special files.
+  FUZZ_CHECK(entries == static_cast<int>(g_files.size()) + 10, "start-up added or lost a file");
+  FUZZ_CHECK(fs::symlink_status(g_folder + "/fifo.ato").type() == fs::file_type::fifo,
+             "start-up replaced a FIFO");
 }
 
 void CheckResult(const GlobalState& s, const StartupResult& r, const std::string& startBytes) {
@@ -94,6 +113,14 @@ void CheckResult(const GlobalState& s, const StartupResult& r, const std::string
                "a name did not give the taon view");
     FUZZ_CHECK(r.shownFileName == (r.state == StartState::FileLoaded ? name : "The easy square"),
                "the file name field");
+    if (IsSpecial(name)) {
+      FUZZ_CHECK(r.state == StartState::FileNotOpened && !r.error,
+                 "a file that is no regular file was not passed over silently");
+    }
+    if (name == "fifocom.ato" || name == "zerocom.ato") {
+      FUZZ_CHECK(r.state == StartState::FileLoaded && !r.commentary && !r.error,
+                 "a commentary that is no regular file was not passed over silently");
+    }
   }
   if (r.state != StartState::FileLoaded) FUZZ_CHECK(s.RunParameters.dt == 0.001L, "dt");
   if (r.error) FUZZ_CHECK(!r.error->empty(), "an error without a message");
@@ -120,6 +147,11 @@ std::vector<std::string> Seeds() {
           ".",
           "..",
           "missing.ato",
+          "fifo.ato",
+          "null.ato",
+          "zero.ato",
+          "fifocom.ato",
+          "zerocom.ato",
           "config/Start.-am-",
           std::string("a.a\0to", 6),
           std::string(1, '\0'),

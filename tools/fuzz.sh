@@ -7,7 +7,7 @@
 #
 #   FUZZ_SECONDS   time per target (default 60)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz)
-#   FUZZ_TARGETS   targets to run (default: record numtext options startfile paint)
+#   FUZZ_TARGETS   targets to run (default: record numtext options startfile paint files trajectory session)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -18,7 +18,7 @@ mkdir -p "$build"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANTA_FUZZ=ON -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_UI=ON \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-targets=${FUZZ_TARGETS:-record numtext options startfile paint}
+targets=${FUZZ_TARGETS:-record numtext options startfile paint files trajectory session}
 build_targets=()
 for t in $targets; do build_targets+=("fuzz_$t" "fuzz_${t}_seeds"); done
 cmake --build "$build" -j "$(nproc)" --target "${build_targets[@]}"

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -177,6 +179,40 @@ TEST(HalfRoundedToEven, TiesGoToTheEvenNeighbour) {
                                        {5, 2},     {7, 4},  {800, 400}, {801, 400},
                                        {803, 402}, {-1, 0}, {-3, -2},   {-5, -2}};
   for (const auto& [v, half] : cases) EXPECT_EQ(HalfRoundedToEven(v), half) << v;
+}
+
+// Start-up falls back silently, as for files that cannot be opened.
+TEST(StartUpFifo, FifosArePassedOverSilently) {
+  ::alarm(30);  // a blocking open ends the test instead of hanging it
+  TempFolder dir;
+  const std::string startFile = dir / "Start.-am-";
+  ASSERT_EQ(::mkfifo((dir / "fifo.ato").c_str(), 0644), 0);
+  WriteBytes(startFile, dir / "fifo.ato");
+  GlobalState s;
+  StartupResult r = StartUp(s, startFile, 854, 400);
+  EXPECT_EQ(r.state, StartState::FileNotOpened);
+  EXPECT_FALSE(r.error.has_value());
+  // An ensemble whose commentary is a FIFO loads without it.
+  WriteTaonFile(GlobalState(), dir / "a.ato");
+  ASSERT_EQ(::mkfifo((dir / "a.txt").c_str(), 0644), 0);
+  WriteBytes(startFile, dir / "a.ato");
+  GlobalState t;
+  r = StartUp(t, startFile, 854, 400);
+  EXPECT_EQ(r.state, StartState::FileLoaded);
+  EXPECT_FALSE(r.commentary.has_value());
+  EXPECT_FALSE(r.error.has_value());
+  // A start file that is a FIFO counts as one that cannot be opened, and is
+  // left as it is.
+  fs::remove(startFile);
+  ASSERT_EQ(::mkfifo(startFile.c_str(), 0644), 0);
+  GlobalState u;
+  r = StartUp(u, startFile, 854, 400);
+  EXPECT_EQ(r.state, StartState::NoStartFile);
+  EXPECT_FALSE(r.error.has_value());
+  struct stat info {};
+  ASSERT_EQ(::lstat(startFile.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ::alarm(0);
 }
 
 }  // namespace

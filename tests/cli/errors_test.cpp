@@ -29,6 +29,13 @@ TEST_F(RunnerErrors, UsageErrorsNameTheOptionAndTouchNothing) {
       {{"--boundary", "warm"},
        "--boundary: 'warm' is not one of atomstand, hot, cold, elcurrent1, elcurrent2"},
       {{"--cool=yes"}, "--cool: takes no value"},
+      {{"-o", ""}, "--output: an empty file name"},
+      {{"--output="}, "--output: an empty file name"},
+      {{"--trajectory", ""}, "--trajectory: an empty file name"},
+      {{"--species", "H,He"}, "--species: 'H,He' is not three names A,B,C"},
+      {{"--species", "H,He,Li,Be"}, "--species: 'H,He,Li,Be' is not three names A,B,C"},
+      {{"--species", "H,,Li"}, "--species: 'H,,Li' holds an empty name or a blank"},
+      {{"--species", "H,H e,Li"}, "--species: 'H,H e,Li' holds an empty name or a blank"},
       {{Name("first.ato")}, "one ensemble file only; '" + Name("in.ato") + "' is extra"},
   };
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));

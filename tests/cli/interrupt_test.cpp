@@ -1,4 +1,4 @@
-// Ctrl-C during a run, and the progress bar on a terminal.
+// Ctrl-C, SIGTERM and SIGHUP during a run, and the progress bar on a terminal.
 #include <chrono>
 #include <thread>
 
@@ -7,24 +7,41 @@
 namespace orv::test {
 namespace {
 
-using RunnerInterrupt = RunnerTest;
+class RunnerInterrupt : public RunnerTest {
+ protected:
+  void ExpectOutputsOfAnInterruptedRun(int signal, int status, const char* by);
+};
 
-int InterruptedStep(const std::string& err) {
-  const std::string mark = "orvanta-run: interrupted at step ";
+int InterruptedStep(const std::string& err, const std::string& by = "") {
+  const std::string mark = "orvanta-run: interrupted " + by + "at step ";
   const auto at = err.find(mark);
   if (at == std::string::npos) return -1;
   return std::stoi(err.substr(at + mark.size()));
 }
 
-TEST_F(RunnerInterrupt, CtrlCWritesOutputAndTrajectoryAsOfTheLastStep) {
+TEST_F(RunnerInterrupt, ASignalWritesOutputAndTrajectoryAsOfTheLastStep) {
+  struct Case {
+    int signal;
+    int status;
+    const char* by;
+  };
+  const Case cases[] = {
+      {SIGINT, 130, ""}, {SIGTERM, 143, "by SIGTERM "}, {SIGHUP, 129, "by SIGHUP "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.by);
+    ExpectOutputsOfAnInterruptedRun(c.signal, c.status, c.by);
+  }
+}
+
+void RunnerInterrupt::ExpectOutputsOfAnInterruptedRun(int signal, int status, const char* by) {
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
   Program run(dir_, {"-n", "2000000000", "--every", "1000000", "-o", Name("out.ato"),
                      "--trajectory", Name("t.xyz"), Name("in.ato")});
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  run.Signal(SIGINT);
+  run.Signal(signal);
   const Outcome o = run.Wait();
-  ASSERT_EQ(o.status, 130) << o.err;
-  const int step = InterruptedStep(o.err);
+  ASSERT_EQ(o.status, status) << o.err;
+  const int step = InterruptedStep(o.err, by);
   ASSERT_GT(step, 0) << o.err;
   EXPECT_NE(o.err.find("\n" + std::to_string(step) + " steps in "), std::string::npos) << o.err;
 
@@ -34,6 +51,11 @@ TEST_F(RunnerInterrupt, CtrlCWritesOutputAndTrajectoryAsOfTheLastStep) {
   EXPECT_NE(frames.find(" Step=0 "), std::string::npos);
   EXPECT_NE(frames.find(" Step=" + std::to_string(step) + " "), std::string::npos);
   EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 2 * (2 + 6));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"child.err", "child.out", "in.ato", "out.ato",
+                                             "t.xyz"}));  // no temporary file
 }
 
 TEST_F(RunnerInterrupt, QuietRunStillSaysItWasInterrupted) {

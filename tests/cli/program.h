@@ -27,11 +27,11 @@ inline std::string FileText(const std::filesystem::path& path) {
 }
 
 // A started orvanta-run whose standard output and error go to files in
-// `dir`, or whose standard error goes to `stderr_fd` when that is given.
+// `dir`, or to `stderr_fd` and `stdout_fd` when those are given.
 class Program {
  public:
   Program(const std::filesystem::path& dir, const std::vector<std::string>& args,
-          int stderr_fd = -1)
+          int stderr_fd = -1, int stdout_fd = -1)
       : out_(dir / "child.out"), err_(dir / "child.err") {
     std::vector<char*> argv;
     std::string path = ORVANTA_RUN_PATH;
@@ -42,7 +42,11 @@ class Program {
     std::fflush(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-      Redirect(out_, STDOUT_FILENO);
+      if (stdout_fd >= 0) {
+        dup2(stdout_fd, STDOUT_FILENO);
+      } else {
+        Redirect(out_, STDOUT_FILENO);
+      }
       if (stderr_fd >= 0) {
         dup2(stderr_fd, STDERR_FILENO);
       } else {

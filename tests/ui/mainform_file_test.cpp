@@ -1,6 +1,8 @@
 // The document commands of the main window: Open (through the menu and of the
 // file given on the command line), Save, Save As, "Make null of velocity", the
 // commentary question and New with the editor dialog.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -113,13 +115,14 @@ struct WorkingFolder {
 // ensemble, and checks that nothing changed but the message shown: content
 // null leaves the file missing, a null file cancels the open dialog.
 void ExpectOpenChangesNothing(Road road, bool fromSpiral, const char* file,
-                              const std::string* content, const QString& error) {
+                              const std::string* content, const QString& error, bool fifo = false) {
   WindowFixture w;
   if (!fromSpiral) w.WriteStartFile(w.WriteEnsemble(Ring(3), "former.ato"));
   TMainForm& f = w.Open();
   if (fromSpiral) f.Null00->setEnabled(false);
   const std::string path = file ? w.folder / file : std::string();
   if (content) WriteBytes(path, *content);
+  if (fifo) QCOMPARE(::mkfifo(path.c_str(), 0644), 0);  // must not hold the window
   const Look before = Look::Of(f, w);
   const GlobalState state = f.state();
   OpenBy(road, f, path);
@@ -131,7 +134,7 @@ void ExpectOpenChangesNothing(Road road, bool fromSpiral, const char* file,
   QVERIFY2(f.state().TaonX == state.TaonX && f.state().FileRecord == state.FileRecord, file);
   QCOMPARE(f.state().StartFileName, state.StartFileName);
   // The file that could not be opened is as it was.
-  QCOMPARE(std::filesystem::exists(path), content != nullptr);
+  QCOMPARE(std::filesystem::exists(path), content != nullptr || fifo);
   if (content) QCOMPARE(ReadBytes(path), *content);
 }
 
@@ -243,6 +246,8 @@ void MainFormFileTest::openThatFailsOrIsCancelledChangesNothing() {
         ExpectOpenChangesNothing(road, fromSpiral, c.file, c.create ? &c.content : nullptr,
                                  c.error);
       }
+      ExpectOpenChangesNothing(road, fromSpiral, "fifo.ato", nullptr,
+                               "I/O error: not a regular file", true);
     }
   }
 }

@@ -1,0 +1,141 @@
+// Fuzz target: the road of a file, without the law.
+//
+// The bytes become an ensemble file, which is read, unpacked, packed again
+// and saved through the atomic writer, over an older file, through a link and
+// under a new name, then read back; and they become the lines of a commentary
+// that is saved and loaded again. A short file must fail with "Read beyond end
+// of file" and change nothing; every save must give back exactly the bytes,
+// keep the permission bits of the file it replaces, follow the link and leave
+// no temporary file beside it.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz_target.h"
+#include "io/documents.h"
+#include "io/record.h"
+#include "odd_records.h"
+#include "scratch_folder.h"
+
+namespace orv::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Record(const GlobalState& s) {
+  return std::string(reinterpret_cast<const char*>(s.FileRecord.data()), TaonRecordSize);
+}
+
+// The folder holds the given names and nothing else.
+void CheckOnly(const std::string& folder, std::size_t names) {
+  FUZZ_CHECK(Listing(folder).size() == names, "a save left a file behind or lost one");
+}
+
+void ShortFileChangesNothing(const std::string& in, const std::string& bytes) {
+  GlobalState s;
+  s.FileRecord.fill(0x5A);
+  const auto before = s.FileRecord;
+  bool refused = false;
+  try {
+    ReadTaonFile(s, in);
+  } catch (const InOutError& e) {
+    refused = e.kind() == InOutError::Kind::ReadBeyondEnd;
+  }
+  FUZZ_CHECK(refused || bytes.size() >= static_cast<std::size_t>(TaonRecordSize),
+             "a short file was not refused with the read error");
+  FUZZ_CHECK(s.FileRecord == before, "a short file changed the record buffer");
+}
+
+void RecordRoad(const std::string& folder, const std::string& bytes) {
+  const std::string in = folder + "/in.ato";
+  WriteWhole(in, bytes);
+  if (bytes.size() < static_cast<std::size_t>(TaonRecordSize)) {
+    ShortFileChangesNothing(in, bytes);
+    return;
+  }
+  GlobalState s;
+  FUZZ_CHECK(ReadTaonFile(s, in), "a regular file could not be opened");
+  const std::string record = bytes.substr(0, TaonRecordSize);
+  FUZZ_CHECK(Record(s) == record, "the record read is not the file's first bytes");
+  UnpackTaonRecord(s);
+  PackTaonRecord(s);
+  FUZZ_CHECK(Record(s) == record, "unpack and pack changed a byte");
+
+  // Over the input itself (its permission bits kept), through a link, and
+  // under a new name.
+  ::chmod(in.c_str(), 0640);
+  WriteTaonFile(s, in);
+  struct stat info {};
+  FUZZ_CHECK(::stat(in.c_str(), &info) == 0 && (info.st_mode & 07777) == 0640,
+             "a save lost the permission bits");
+  WriteTaonFile(s, folder + "/link.ato");
+  WriteTaonFile(s, folder + "/new.ato");
+  for (const char* name : {"/in.ato", "/real/linked.ato", "/new.ato"}) {
+    GlobalState back;
+    FUZZ_CHECK(ReadTaonFile(back, folder + name), "a saved file could not be opened");
+    FUZZ_CHECK(Record(back) == record, "a saved file does not read back equal");
+  }
+  FUZZ_CHECK(fs::is_symlink(folder + "/link.ato"), "a save replaced the link");
+}
+
+// The bytes as lines: split at LF, with every CR dropped (a CR ends a line).
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines(1);
+  for (char c : bytes) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else if (c != '\r') {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+void CommentaryRoad(const std::string& folder, const std::string& bytes) {
+  const std::vector<std::string> lines = Lines(bytes);
+  SaveCommentary(folder + "/new.ato", lines);
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+  const auto loaded = LoadCommentary(folder + "/new.ato");
+  FUZZ_CHECK(loaded && *loaded == joined, "a commentary does not load back as its lines");
+}
+
+}  // namespace
+
+std::vector<std::string> Seeds() {
+  std::vector<std::string> seeds = OddRecords();
+  seeds.push_back("one line");
+  seeds.push_back("two\r\nlines\r\n");
+  seeds.push_back("\r\r\n\n");
+  return seeds;
+}
+
+}  // namespace orv::fuzz
+
+using namespace orv;
+using namespace orv::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string& folder = MakeScratchFolder();
+  std::filesystem::create_directory(folder + "/real");
+  std::filesystem::create_symlink("real/linked.ato", folder + "/link.ato");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string folder = MakeScratchFolder();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  RecordRoad(folder, bytes);
+  CommentaryRoad(folder, bytes);
+  // real/, link.ato, in.ato, and what was saved: real/linked.ato, new.ato,
+  // new.txt (a short record saves no ensemble).
+  const bool whole = size >= static_cast<std::size_t>(TaonRecordSize);
+  CheckOnly(folder, whole ? 6 : 4);
+  std::error_code ec;
+  for (const char* name : {"/real/linked.ato", "/new.ato", "/new.txt"}) {
+    std::filesystem::remove(folder + name, ec);
+  }
+  return 0;
+}
