@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <limits>
 
 #include "core/numtext.h"
 #include "io/record.h"
@@ -75,6 +76,7 @@ class MainFormRunTest : public QObject {
   void timeLabelShowsStepsOnlyWhenSwitchedOn();
   void listingFollowsTheRunOnlyWhenAsked();
   void errorDuringARunReturnsToTheIdleLook();
+  void aNaNTheBoundaryRulesCompareEndsTheRunIdle();
   void closingDuringARunEndsItAndCloses();
   void clickingTheSelectedBoundaryModeKeepsIt();
 };
@@ -158,6 +160,20 @@ void MainFormRunTest::errorDuringARunReturnsToTheIdleLook() {
   QTest::mouseClick(f.Go, Qt::LeftButton);
   QCOMPARE(TestDialogs().errors.size(), 2);
   VerifyIdle(f);
+}
+
+void MainFormRunTest::aNaNTheBoundaryRulesCompareEndsTheRunIdle() {
+  WindowFixture w;
+  TMainForm& f = w.OpenTaonView();
+  GlobalState& s = f.state();
+  s.TaonX[3] = s.NextX[3] = std::numeric_limits<Extended>::quiet_NaN();
+  f.HotContact->setChecked(true);
+  const GlobalState before = s;
+  QTest::mouseClick(f.Go, Qt::LeftButton);
+  QCOMPARE(TestDialogs().errors, QStringList("Invalid floating point operation in step 1"));
+  VerifyIdle(f);
+  QCOMPARE(s.StepCount, 0);
+  QVERIFY(s.TaonY == before.TaonY && s.NextY == before.NextY && s.ViewY == before.ViewY);
 }
 
 void MainFormRunTest::closingDuringARunEndsItAndCloses() {
