@@ -1,8 +1,10 @@
 // The files at the edges of a run: what the runner refuses to write over or
 // read from, before step 1, and what it leaves when a signal ends it.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "cli/fixture.h"
@@ -212,6 +214,35 @@ TEST_F(RunnerFiles, ANaNTheBoundaryRulesCompareEndsTheRunAtStepOne) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "orvanta-run: Invalid floating point operation at step 1\n");
   EXPECT_TRUE(FileText(Path("out.ato")) == FileText(Path("in.ato")));
+}
+
+// A file size limit stands in for a full disk: the trajectory ends with the
+// frames before the one that did not fit, while the run and its output go on.
+TEST_F(RunnerFiles, AFrameThatCannotBeWrittenEndsTheTrajectoryNotTheRun) {
+  WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = 8000;  // room for the output, and for a few frames
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Program run(dir_, {"-q", "-n", "100", "--every", "1", "-o", Name("out.ato"), "--trajectory",
+                     Name("t.xyz"), Name("in.ato")});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  const Outcome o = run.Wait();
+  EXPECT_EQ(o.status, 3);
+  const std::string frames = FileText(Path("t.xyz"));
+  const auto lines = std::count(frames.begin(), frames.end(), '\n');
+  ASSERT_GT(lines, 0);
+  EXPECT_EQ(lines % (2 + 6), 0);  // whole frames only
+  const int kept = static_cast<int>(lines / (2 + 6));
+  EXPECT_EQ(o.err,
+            "orvanta-run: " + Name("t.xyz") +
+                ": I/O error: File too large\norvanta-run: the trajectory ends before step " +
+                std::to_string(kept) + "\n");
+  const GlobalState start = LoadEnsemble(Path("in.ato"));
+  EXPECT_TRUE(FileText(Path("out.ato")) == RecordAfterSteps(start, RunSwitches{}, 100));
 }
 
 // Frames are in the file while the run goes on, and a killed run leaves its
