@@ -218,9 +218,11 @@ bool WriteThroughUnnamedFile(const std::string& target, std::string_view bytes, 
     if (errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP) return false;
     ThrowErrno(errno, shownPath);
   }
-  if (fd.Close() != 0) ThrowErrno(errno, shownPath);
+  // The name lives only from the link to the rename, the next call: a process
+  // killed in between is the one way to leave it behind.
   if (::rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno(errno, shownPath);
   temp.Release();
+  if (fd.Close() != 0) ThrowErrno(errno, shownPath);
   SyncFolder(folder);
   return true;
 }
