@@ -213,6 +213,9 @@ bool WriteThroughUnnamedFile(const std::string& target, std::string_view bytes, 
     }
     if (errno != EEXIST && errno != ENOENT) ThrowErrno(errno, shownPath);
   }
+  // The old file is held open across the rename, so that freeing its blocks
+  // waits for the close after it instead of lengthening the rename.
+  const FileDescriptor old(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   TemporaryName temp;
   if (!LinkUnnamed(fd.get(), folder, temp)) {
     if (errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP) return false;
