@@ -52,6 +52,7 @@ for signal in TERM HUP; do
     if [ "$status" != "$expected" ] || [ -z "$step" ] ||
       ! tail -n 200 "$dir/t.xyz" | grep -q " Step=$step "; then
       wrong=$((wrong + 1))
+      echo "SIG$signal run $i: status $status, said: $(tr '\n' ' ' <"$dir/err")" >&2
     fi
     left=$((left + $(leftovers "$dir")))
     torn=$((torn + $(check_outputs "$dir")))

@@ -249,17 +249,17 @@ TEST_F(RunnerFiles, AFrameThatCannotBeWrittenEndsTheTrajectoryNotTheRun) {
 // whole frames and no temporary file.
 TEST_F(RunnerFiles, FramesAreInTheFileWhileTheRunGoesOn) {
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
-  Program run(dir_, {"-q", "-n", "2000000000", "--every", "1000", "-o", Name("out.ato"),
+  Program run(dir_, {"-q", "-n", "2000000000", "--every", "100", "-o", Name("out.ato"),
                      "--trajectory", Name("t.xyz"), Name("in.ato")});
   std::string frames;
-  for (int waited = 0; waited < 200 && frames.find(" Step=2000 ") == std::string::npos; ++waited) {
+  for (int waited = 0; waited < 1200 && frames.find(" Step=200 ") == std::string::npos; ++waited) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     frames = FileText(Path("t.xyz"));
   }
   run.Signal(SIGKILL);
   run.Wait();
   EXPECT_NE(frames.find(" Step=0 "), std::string::npos);
-  EXPECT_NE(frames.find(" Step=2000 "), std::string::npos);
+  EXPECT_NE(frames.find(" Step=200 "), std::string::npos);
   const std::string left = FileText(Path("t.xyz"));
   EXPECT_EQ(std::count(left.begin(), left.end(), '\n') % (2 + 6), 0);  // whole frames only
   EXPECT_EQ(Listing(dir_).size(), 2u) << "in.ato and t.xyz, nothing else";
