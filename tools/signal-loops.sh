@@ -50,7 +50,7 @@ for signal in TERM HUP; do
     expected=$((128 + $(kill -l "$signal")))
     step=$(sed -n 's/.*interrupted by SIG[A-Z]* at step \([0-9]*\)$/\1/p' "$dir/err")
     if [ "$status" != "$expected" ] || [ -z "$step" ] ||
-      ! tail -n 200 "$dir/t.xyz" | grep -q " Step=$step "; then
+      [ "$(tail -n 200 "$dir/t.xyz" | grep -c " Step=$step ")" = 0 ]; then
       wrong=$((wrong + 1))
       echo "SIG$signal run $i: status $status, said: $(tr '\n' ' ' <"$dir/err")" >&2
     fi
