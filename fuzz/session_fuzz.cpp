@@ -6,7 +6,7 @@
 // that folder, steps are capped and one thread is used, so that each session
 // is short. The session must end with one of its exit statuses and leave the
 // folder as it was, apart from the output and the trajectory it was asked
-// for: no temporary file, no special file replaced, and a usage error
+// for (and the log): no temporary file, no special file replaced, and a usage error
 // writes nothing at all.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +146,8 @@ std::vector<std::string> Seeds() {
           joined({"--print", "--dt", "0.5", "sub/in.ato"}),
           joined({"-o", "", "in.ato"}),
           joined({"--species", "H,He,Li", "--trajectory", "s.xyz", "-n", "4", "in.ato"}),
+          joined({"-n", "3", "--log", "e.csv", "--trajectory", "e.csv", "in.ato"}),
+          joined({"-n", "3", "--log", "e.csv", "-o", "fifo.ato", "in.ato"}),
           joined({"-n", "3", "--blockade", "--cool", "--exp-part", "--taoscope", "--boundary",
                   "elcurrent2", "-o", "sub/out.ato", "in.ato"})};
 }
@@ -179,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.input = Confined(o.input);
   o.output = Confined(o.output);
   o.trajectory = Confined(o.trajectory);
+  o.log = Confined(o.log);
   o.steps = std::min(o.steps, MaxSteps);
   o.threads = 1;
   o.quiet = true;

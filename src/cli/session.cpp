@@ -42,17 +42,15 @@ void CheckDistinctFiles(const RunOptions& o) {
   struct Named {
     const char* option;
     const std::string& path;
-    const char* what;
   };
-  const Named files[] = {{"--trajectory", o.trajectory, "the output file too"},
-                         {"--log", o.log, "the output file too"}};
+  const Named files[] = {{"--trajectory", o.trajectory}, {"--log", o.log}};
   for (const Named& f : files) {
     if (f.path.empty()) continue;
     if (SameFile(f.path, o.input)) {
       throw UsageError(std::string(f.option) + ": '" + f.path + "' is the input file");
     }
     if (!o.output.empty() && SameFile(f.path, o.output)) {
-      throw UsageError(std::string(f.option) + ": '" + f.path + "' is " + f.what);
+      throw UsageError(std::string(f.option) + ": '" + f.path + "' is the output file too");
     }
   }
   if (!o.log.empty() && !o.trajectory.empty() && SameFile(o.log, o.trajectory)) {

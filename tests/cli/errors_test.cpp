@@ -32,6 +32,7 @@ TEST_F(RunnerErrors, UsageErrorsNameTheOptionAndTouchNothing) {
       {{"-o", ""}, "--output: an empty file name"},
       {{"--output="}, "--output: an empty file name"},
       {{"--trajectory", ""}, "--trajectory: an empty file name"},
+      {{"--log", ""}, "--log: an empty file name"},
       {{"--species", "H,He"}, "--species: 'H,He' is not three names A,B,C"},
       {{"--species", "H,He,Li,Be"}, "--species: 'H,He,Li,Be' is not three names A,B,C"},
       {{"--species", "H,,Li"}, "--species: 'H,,Li' holds an empty name or a blank"},

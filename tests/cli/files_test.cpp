@@ -63,7 +63,7 @@ TEST_F(RunnerFiles, TargetsThatCanNeverBePutInPlaceFailBeforeStepOne) {
   const bool deviceMade = MakeDevice(Name("null"));
   const std::string tooLong = Name(std::string(256, 'n') + ".ato");
   std::vector<TargetCase> cases;
-  for (const char* option : {"-o", "--trajectory"}) {
+  for (const char* option : {"-o", "--trajectory", "--log"}) {
     cases.push_back({"parent is a file", option, Name("file/out"), "File not found"});
     cases.push_back({"name too long", option, tooLong, "I/O error: File name too long"});
     cases.push_back({"dangling link", option, Name("dangling.ato"), "File not found"});
@@ -97,7 +97,7 @@ TEST_F(RunnerFiles, TargetsThatCanNeverBePutInPlaceFailBeforeStepOne) {
   }
 }
 
-TEST_F(RunnerFiles, ATrajectoryNamingTheInputOrTheOutputIsAUsageError) {
+TEST_F(RunnerFiles, ATrajectoryOrLogNamingAnotherFileOfTheRunIsAUsageError) {
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
   std::ofstream(Path("out.ato")) << "old output";
   fs::create_symlink("in.ato", Path("link.ato"));
@@ -112,6 +112,11 @@ TEST_F(RunnerFiles, ATrajectoryNamingTheInputOrTheOutputIsAUsageError) {
        "--trajectory: '" + Name("out.ato") + "' is the output file too"},
       {{"-o", Name("new.ato"), "--trajectory", Name("new.ato")},
        "--trajectory: '" + Name("new.ato") + "' is the output file too"},
+      {{"--log", Name("in.ato")}, "--log: '" + Name("in.ato") + "' is the input file"},
+      {{"-o", Name("out.ato"), "--log", Name("out.ato")},
+       "--log: '" + Name("out.ato") + "' is the output file too"},
+      {{"--trajectory", Name("e.csv"), "--log", Name("e.csv")},
+       "--log: '" + Name("e.csv") + "' is the trajectory file too"},
   };
   const auto before = Listing(dir_);
   for (const auto& [options, message] : cases) {
