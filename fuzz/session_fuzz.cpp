@@ -5,9 +5,9 @@
 // short, with a NaN, a FIFO, a folder, a link). File names are kept inside
 // that folder, steps are capped and one thread is used, so that each session
 // is short. The session must end with one of its exit statuses and leave the
-// folder as it was, apart from the output and the trajectory it was asked
-// for (and the log): no temporary file, no special file replaced, and a usage error
-// writes nothing at all.
+// folder as it was, apart from the output, trajectory and log it was asked
+// for: no temporary file, no special file replaced, and a usage error writes
+// nothing at all.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,8 +100,8 @@ void RestoreFixtures(const std::string& folder) {
 void CheckFolder(const std::string& folder, const cli::RunOptions& o, int status) {
   const auto now = Listing(folder);
   for (const auto& [name, what] : now) {
-    const bool asked =
-        name == o.output || name == o.trajectory || (o.output == "link.ato" && name == "in.ato");
+    const bool asked = name == o.output || name == o.trajectory || name == o.log ||
+                       (o.output == "link.ato" && name == "in.ato");
     if (status == cli::ExitUsage || !asked) {
       const auto was = g_fixtures.find(name);
       FUZZ_CHECK(was != g_fixtures.end(), "the session left a file that was not asked for");
