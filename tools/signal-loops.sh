@@ -15,8 +15,11 @@ input=$root/examples/cloud.ato
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Files in folder $1 other than the input and the two outputs.
+# The number of files in folder $1 other than the input and the two outputs;
+# their names go to standard error.
 leftovers() {
+  find "$1" -mindepth 1 -maxdepth 1 ! -name in.ato ! -name out.ato ! -name t.xyz \
+    ! -name err -printf 'left behind: %f\n' >&2
   find "$1" -mindepth 1 -maxdepth 1 ! -name in.ato ! -name out.ato ! -name t.xyz \
     ! -name err | wc -l
 }
