@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -113,9 +114,9 @@ class Recording {
   bool failed_ = false;
 };
 
-// The steps, with a frame and a log line at every due step. Stops early at a signal (after
-// the step in progress) or at a floating-point error (the state stays as of
-// the step before, which Step guarantees).
+// The steps, with a frame and a log line at every due step. Stops early at a
+// signal (after the step in progress) or at a floating-point error (the state
+// stays as of the step before, which Step guarantees).
 RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, EnergyLog* log) {
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
@@ -136,6 +137,48 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, E
     progress.Update(done + 1);
   }
   return end;
+}
+
+// Everything that can be known about the files before step 1.
+void CheckTargets(const RunOptions& o) {
+  for (const std::string* path : {&o.output, &o.trajectory, &o.log}) {
+    if (!path->empty()) CheckWritableTarget(*path);
+  }
+}
+
+struct RunResult {
+  RunEnd end;
+  double seconds = 0;
+  bool recordingFailed = false;
+};
+
+// The run with its frames and log lines, then the log and the output as of
+// the last step made. File failures throw InOutError.
+RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
+  RunResult r;
+  CheckTargets(o);
+  Recording recording(o);
+  recording.Frame(state);
+  std::optional<EnergyLog> log;
+  if (!o.log.empty()) {
+    log.emplace(o.log);
+    log->Write(state);
+  }
+  const auto start = Clock::now();
+  r.end = RunSteps(state, o, recording, log ? &*log : nullptr);
+  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ReportEnd(r.end, state.StepCount);
+  recording.Finish(state);
+  r.recordingFailed = recording.failed();
+  if (log) {
+    if (log->LastStep() != state.StepCount) log->Write(state);
+    log->Commit();
+  }
+  if (!o.output.empty()) {
+    PackTaonRecord(state);
+    WriteTaonFile(state, o.output);
+  }
+  return r;
 }
 
 }  // namespace
@@ -161,43 +204,17 @@ int RunSession(const RunOptions& o) {
     return FinishStandardOutput();
   }
 
-  RunEnd end;
-  double seconds = 0;
-  bool recordingFailed = false;
+  RunResult r;
   try {
-    // Everything that can be known about the files before step 1.
-    if (!o.output.empty()) CheckWritableTarget(o.output);
-    if (!o.trajectory.empty()) CheckWritableTarget(o.trajectory);
-    if (!o.log.empty()) CheckWritableTarget(o.log);
-    Recording recording(o);
-    recording.Frame(state);
-    std::optional<EnergyLog> log;
-    if (!o.log.empty()) {
-      log.emplace(o.log);
-      log->Write(state);
-    }
-    const auto start = Clock::now();
-    end = RunSteps(state, o, recording, log ? &*log : nullptr);
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ReportEnd(end, state.StepCount);
-    recording.Finish(state);
-    recordingFailed = recording.failed();
-    if (log) {
-      if (log->LastStep() != state.StepCount) log->Write(state);
-      log->Commit();
-    }
-    if (!o.output.empty()) {
-      PackTaonRecord(state);
-      WriteTaonFile(state, o.output);
-    }
+    r = RunAndWrite(state, o);
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;
   }
-  if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(state.StepCount, seconds).c_str());
-  if (recordingFailed) return ExitFileError;
-  if (end.failure) return ExitFloatError;
-  return end.interrupted ? ExitInterrupted + InterruptSignal() : ExitOk;
+  if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(state.StepCount, r.seconds).c_str());
+  if (r.recordingFailed) return ExitFileError;
+  if (r.end.failure) return ExitFloatError;
+  return r.end.interrupted ? ExitInterrupted + InterruptSignal() : ExitOk;
 }
 
 }  // namespace orv::cli
