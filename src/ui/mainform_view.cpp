@@ -34,7 +34,7 @@ void TMainForm::ConnectViewHandlers() {
       {DaoPsi1, {Angle::Psi, 1}},   {DaoPhi, {Angle::Phi, 1}},    {DaoPhi1, {Angle::Phi, -1}}};
   for (const auto& [button, turn] : turns) {
     connect(button, &QToolButton::clicked, this,
-            Reported([this, turn] { Turn(turn.first, turn.second); }));
+            Reported([this, angle = turn.first, sign = turn.second] { Turn(angle, sign); }));
   }
   connect(DaoStop, &QToolButton::clicked, this, Reported([this] { StopSpin(); }));
   connect(DaoBack, &QToolButton::clicked, this, Reported([this] { ZoomOut(); }));
