@@ -10,6 +10,7 @@
 #   04-editor.png            File > New: the ensemble editor
 #   05-help-viewer.png       Help > English Help
 #   06-energy-window.png     Tools > Energy, then a run of two seconds
+#   07-null-of-velocity.png  the run panel's "0" clicked: it reads "Yes Null"
 #
 # Usage: tools/window-tour.sh BUILD_DIR OUT_DIR
 # Needs Xvfb, xdotool and ImageMagick's import (tools/debian-packages.txt).
@@ -104,12 +105,14 @@ window=$(main_window)
 focus "$window"
 shot 02-taon-view.png 2
 
-# A run with the listing on: "Show Listing" (16, 0 in the run panel, 243 wide,
-# at the top of the 182-pixel bottom panel) and Go (3, 152, 86 x 25).
-click_from_corner "$window" $((243 - 16 - 8)) $((182 - 8))
-click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))
+# The run panel: 273 wide at the right of the 182-pixel bottom panel.
+panel=273
+# A run with the listing on: "Show Listing" (16, 0 in the run panel) and Go
+# (33, 152, 86 x 25).
+click_from_corner "$window" $((panel - 16 - 8)) $((182 - 8))
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))
 shot 03-during-a-run.png 2
-click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))  # Stop
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))  # Stop
 sleep 1
 
 # The editor, then away with Escape.
@@ -130,8 +133,15 @@ sleep 1
 focus "$window"
 xdotool key ctrl+e
 sleep 1
-click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))
 sleep 2
-click_from_corner "$window" $((243 - 3 - 43)) $((182 - 152 - 12))
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))
 shot 06-energy-window.png 1
+
+# "Make null of velocity": the button "0" (0, 104, 47 x 23 in the run panel)
+# then reads "Yes Null"; its save dialog is cancelled, which keeps the caption.
+click_from_corner "$window" $((panel - 23)) $((182 - 104 - 11))
+sleep 1
+xdotool key Escape
+shot 07-null-of-velocity.png 1
 stop

@@ -131,9 +131,14 @@ class TMainForm : public QMainWindow {
 
  private:
   // The bottom panel's height and the run panel's width, which the layout
-  // rule keeps when the window is resized.
+  // rule keeps when the window is resized. Null00 is wide enough for its
+  // longest caption "Yes Null" (39 pixels in the run panel's font, 4 to spare
+  // on each side): the controls right of it stand RunPanelShift further right
+  // than beside a 17-pixel button, and the run panel is as much wider.
   static constexpr int PanHeight = 182;
-  static constexpr int RunPanelWidth = 243;
+  static constexpr int NullButtonWidth = 47;
+  static constexpr int RunPanelShift = NullButtonWidth - 17;
+  static constexpr int RunPanelWidth = 243 + RunPanelShift;
 
   // Construction, in mainform_layout.cpp.
   void BuildSwitchStrip(QWidget* area);

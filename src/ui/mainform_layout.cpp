@@ -227,11 +227,14 @@ void TMainForm::BuildRunPanel() {
 
   BuildViewButtons();
 
-  ShapeRed = Place<Shape>(Panel1, "ShapeRed", 96, 136, 17, 17);
+  // Right of Null00: the view buttons, the run indicator, Go and the
+  // parameter grid, RunPanelShift further right to make room for it.
+  const int dx = RunPanelShift;
+  ShapeRed = Place<Shape>(Panel1, "ShapeRed", dx + 96, 136, 17, 17);
   ShapeRed->SetBrushColor(colours::Maroon);
-  ShapeLime = Place<Shape>(Panel1, "ShapeLime", 94, 160, 19, 17);
+  ShapeLime = Place<Shape>(Panel1, "ShapeLime", dx + 94, 160, 19, 17);
   ShapeLime->SetBrushColor(colours::Lime);
-  Go = Place<QPushButton>(Panel1, "Go", 3, 152, 86, 25);
+  Go = Place<QPushButton>(Panel1, "Go", dx + 3, 152, 86, 25);
   Go->setText("Go");
   Go->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   Go->setEnabled(false);
@@ -260,12 +263,13 @@ void TMainForm::BuildViewButtons() {
   };
   const QFont arrows = ArrowFont();
   for (const ButtonPlace& place : places) {
-    QToolButton* button = Place<QToolButton>(Panel1, place.name, place.x, place.y, place.w, 23);
+    QToolButton* button =
+        Place<QToolButton>(Panel1, place.name, RunPanelShift + place.x, place.y, place.w, 23);
     if (place.arrow != 0) button->setText(QString::fromUcs4(&place.arrow, 1));
     button->setFont(arrows);
     *place.button = button;
   }
-  Null00 = Place<QToolButton>(Panel1, "Null00", 0, 104, 17, 23);
+  Null00 = Place<QToolButton>(Panel1, "Null00", 0, 104, NullButtonWidth, 23);
   Null00->setText("0");
   Null00->setToolTip("Make null of velocity");
 }
@@ -275,15 +279,17 @@ void TMainForm::BuildParameterGrid() {
   static const char* const designTexts[] = {"1", "1", "2", "3", "4", "5"};
   const QColor groupColours[] = {colours::Lime, colours::Yellow, colours::Red};
   const QFont small = controls::SerifFont(9, true);
+  const int dx = RunPanelShift;
   for (int r = 0; r < 6; ++r) {
     const int y = 24 * r;
     const QString letter = QChar(letters[r]);
-    PlaceLabel(Panel1, qPrintable("Label" + letter + "1"), letter + "1", 120, y + 8);
-    PlaceLabel(Panel1, qPrintable("Label" + letter + "2"), "2", 168, y + 8);
-    PlaceLabel(Panel1, qPrintable("Label" + letter + "3"), "3", 208, y + 8);
+    PlaceLabel(Panel1, qPrintable("Label" + letter + "1"), letter + "1", dx + 120, y + 8);
+    PlaceLabel(Panel1, qPrintable("Label" + letter + "2"), "2", dx + 168, y + 8);
+    PlaceLabel(Panel1, qPrintable("Label" + letter + "3"), "3", dx + 208, y + 8);
     for (int g = 0; g < 3; ++g) {
       const QString name = QString("Edit%1%2").arg(letter).arg(g + 1);
-      NumericEdit* field = Place<NumericEdit>(Panel1, qPrintable(name), 136 + 40 * g, y, 25, 23);
+      NumericEdit* field =
+          Place<NumericEdit>(Panel1, qPrintable(name), dx + 136 + 40 * g, y, 25, 23);
       field->setText(designTexts[r]);
       field->setFont(small);
       // Without a frame the 25 pixels hold a number such as 2.718 whole.
@@ -297,7 +303,7 @@ void TMainForm::BuildParameterGrid() {
   const char* const ranges[] = {"1-50", "51-75", "76-100"};
   QLineEdit** rangeFields[] = {&Edit1, &Edit2, &Edit3};
   for (int g = 0; g < 3; ++g) {
-    QLineEdit* field = Place<QLineEdit>(Panel1, rangeNames[g], 120 + 40 * g, 152, 40, 21);
+    QLineEdit* field = Place<QLineEdit>(Panel1, rangeNames[g], dx + 120 + 40 * g, 152, 40, 21);
     field->setText(ranges[g]);
     field->setFont(small);
     Paint(field, groupColours[g]);

@@ -147,12 +147,6 @@ void ExpectEveryCaptionFits(QWidget* window) {
   QStringList faults;
   for (const Caption& c : captions) {
     const QString where = QString("%1 \"%2\"").arg(c.control->objectName(), c.text);
-    if (c.control->objectName() == "Null00" && c.text == "Yes Null") {
-      // Its 17 pixels beside the turn buttons hold one or two characters.
-      QEXPECT_FAIL("", "\"Yes Null\" needs a wider run panel", Continue);
-      QVERIFY(c.drawn.width() <= c.room.width());
-      continue;
-    }
     if (c.drawn.width() > c.room.width() || c.drawn.height() > c.control->height()) {
       faults << QString("%1: %2 x %3 in %4 x %5")
                     .arg(where)

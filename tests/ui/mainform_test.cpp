@@ -103,25 +103,25 @@ void MainFormTest::controlsStandWhereTheyBelong() {
       {"EditDT", 16, 32, 49, 23, nullptr},
       {"Cool", 64, 32, 49, 17, "Cool"},
       {"TrackBar", 0, 56, 121, 25, nullptr},
-      {"DaoBack", 4, 83, 37, 23, "\U0001F87D"},
-      {"DaoTeta", 44, 83, 23, 23, "\u21E7"},
-      {"DaoPsi", 68, 83, 23, 23, "\u2B01"},
-      {"Null00", 0, 104, 17, 23, "0"},
-      {"DaoPhi", 20, 107, 23, 23, "\u21E6"},
-      {"DaoStop", 44, 107, 23, 23, ""},
-      {"DaoPhi1", 68, 107, 23, 23, "\u21E8"},
-      {"DaoForvard", 4, 131, 37, 23, "\U0001F87F"},
-      {"DaoTeta1", 44, 131, 23, 23, "\u21E9"},
-      {"DaoPsi1", 68, 131, 23, 23, "\u2B03"},
-      {"ShapeRed", 96, 136, 17, 17, nullptr},
-      {"ShapeLime", 94, 160, 19, 17, nullptr},
-      {"Go", 3, 152, 86, 25, "Go"},
-      {"EditA1", 136, 0, 25, 23, nullptr},
-      {"EditG3", 216, 120, 25, 23, nullptr},
-      {"EditD2", 176, 72, 25, 23, nullptr},
-      {"Edit1", 120, 152, 40, 21, "1-50"},
-      {"Edit2", 160, 152, 40, 21, "51-75"},
-      {"Edit3", 200, 152, 40, 21, "76-100"},
+      {"DaoBack", 34, 83, 37, 23, "\U0001F87D"},
+      {"DaoTeta", 74, 83, 23, 23, "\u21E7"},
+      {"DaoPsi", 98, 83, 23, 23, "\u2B01"},
+      {"Null00", 0, 104, 47, 23, "0"},
+      {"DaoPhi", 50, 107, 23, 23, "\u21E6"},
+      {"DaoStop", 74, 107, 23, 23, ""},
+      {"DaoPhi1", 98, 107, 23, 23, "\u21E8"},
+      {"DaoForvard", 34, 131, 37, 23, "\U0001F87F"},
+      {"DaoTeta1", 74, 131, 23, 23, "\u21E9"},
+      {"DaoPsi1", 98, 131, 23, 23, "\u2B03"},
+      {"ShapeRed", 126, 136, 17, 17, nullptr},
+      {"ShapeLime", 124, 160, 19, 17, nullptr},
+      {"Go", 33, 152, 86, 25, "Go"},
+      {"EditA1", 166, 0, 25, 23, nullptr},
+      {"EditG3", 246, 120, 25, 23, nullptr},
+      {"EditD2", 206, 72, 25, 23, nullptr},
+      {"Edit1", 150, 152, 40, 21, "1-50"},
+      {"Edit2", 190, 152, 40, 21, "51-75"},
+      {"Edit3", 230, 152, 40, 21, "76-100"},
   };
   for (const Place& p : places) {
     auto* widget = f.findChild<QWidget*>(p.name);
@@ -131,8 +131,8 @@ void MainFormTest::controlsStandWhereTheyBelong() {
   }
   QCOMPARE(f.Pan->height(), 182);
   QCOMPARE(f.Pan->y() + f.Pan->height(), f.centralWidget()->height());
-  QCOMPARE(f.Panel1->width(), 243);
-  QCOMPARE(f.Panel1->x() + 243, f.Pan->width());
+  QCOMPARE(f.Panel1->width(), 273);
+  QCOMPARE(f.Panel1->x() + 273, f.Pan->width());
   QCOMPARE(f.PageControl->tabText(0), QString("Listing"));
   QCOMPARE(f.PageControl->tabText(1), QString("Commentary"));
   QCOMPARE(f.Comment->toPlainText(), QString("No Comment"));
@@ -344,7 +344,7 @@ void MainFormTest::resizeRuleFollowsTheRunPanel() {
     f.resize(846 + extra, f.height());
     QCoreApplication::processEvents();
     const int L = f.Panel1->x();
-    QCOMPARE(L, f.centralWidget()->width() - 243);
+    QCOMPARE(L, f.centralWidget()->width() - 273);
     QCOMPARE(f.FName->width(), L - 2);
     QCOMPARE(f.Comment->width(), L - 2);
     QCOMPARE(f.Comment->height(), f.PageControl->height() - 29);
