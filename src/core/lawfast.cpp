@@ -12,7 +12,7 @@ namespace orv {
 namespace {
 
 // Pair tasks that a thread takes at once from the shared counter.
-constexpr int PairChunk = 8;
+constexpr int PairChunk = 32;
 
 class Evaluation {
  public:

@@ -2,6 +2,11 @@
 
 namespace orv {
 
+namespace {
+// How long a worker watches for the next evaluation before it sleeps.
+constexpr int WatchMicros = 200;
+}  // namespace
+
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -49,6 +54,10 @@ void WorkerPool::WorkerMain(int index) {
   uint64_t seen = 0;
   for (;;) {
     const std::function<void(int)>* body = nullptr;
+    // The next step's evaluation usually follows within microseconds: watch
+    // for it briefly before going to sleep, so that a run does not pay a
+    // wake-up for every worker at every step.
+    SpinUntil([&] { return generation_.load() != seen; }, WatchMicros);
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index <= active_); });

@@ -56,7 +56,7 @@ class WorkerPool {
   const std::function<void(int)>* body_ = nullptr;
   int active_ = 0;               // pool threads taking part in the current run
   std::atomic<int> pending_{0};  // of those, the ones not finished yet
-  uint64_t generation_ = 0;
+  std::atomic<uint64_t> generation_{0};  // also read unlocked by spinning workers
   bool stop_ = false;
 };
 
