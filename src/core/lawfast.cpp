@@ -11,8 +11,18 @@ namespace orv {
 
 namespace {
 
-// Pair tasks that a thread takes at once from the shared counter.
-constexpr int PairChunk = 32;
+// Pair tasks that a thread takes at once from the shared counter: a share of
+// what is left (a fraction of it per participant), so that the first takes
+// are large and cheap and the last are small, and the participants reach the
+// row sums close together; never fewer than PairChunkMin.
+constexpr int PairChunkMin = 4;
+constexpr int PairShareDivisor = 3;
+
+// Counters that every participant updates, each on a cache line of its own,
+// apart from the fields the participants only read.
+struct alignas(64) SharedCounter {
+  std::atomic<int> value{0};
+};
 
 class Evaluation {
  public:
@@ -38,15 +48,14 @@ class Evaluation {
   void Run() {
     ClearFloatFlags();
     const int count = static_cast<int>(pairs_.pairs.size());
-    for (int c = nextPair_.fetch_add(PairChunk); c < count; c = nextPair_.fetch_add(PairChunk)) {
-      const int end = c + PairChunk < count ? c + PairChunk : count;
+    for (int c = 0, end = 0; TakePairs(count, c, end);) {
       for (int i = c; i < end; ++i) Pair(pairs_.pairs[i]);
     }
     TestFlags();
     if (participants_ > 1) AllPairsDone();
     if (Failed()) return;
     const int targets = static_cast<int>(pairs_.targets.size());
-    for (int i = nextSum_.fetch_add(1); i < targets; i = nextSum_.fetch_add(1)) {
+    for (int i = nextSum_.value.fetch_add(1); i < targets; i = nextSum_.value.fetch_add(1)) {
       SumRow(pairs_.targets[i]);
     }
     TestFlags();
@@ -60,16 +69,30 @@ class Evaluation {
     if (RaisedFloatError(kind)) failed_.store(true);
   }
 
+  // Takes the next pair tasks [c, end) of count; false when none is left.
+  bool TakePairs(int count, int& c, int& end) {
+    std::atomic<int>& next = nextPair_.value;
+    c = next.load(std::memory_order_relaxed);
+    for (;;) {
+      if (c >= count) return false;
+      int take = (count - c) / (PairShareDivisor * participants_);
+      if (take < PairChunkMin) take = PairChunkMin;
+      end = c + take < count ? c + take : count;
+      if (next.compare_exchange_weak(c, end)) return true;
+    }
+  }
+
   // Waits until every participant has arrived here.
   void AllPairsDone() {
-    if (arrived_.fetch_add(1) + 1 == participants_) {
-      arrived_.notify_all();
+    std::atomic<int>& arrived = arrived_.value;
+    if (arrived.fetch_add(1) + 1 == participants_) {
+      arrived.notify_all();
       return;
     }
-    auto all = [this] { return arrived_.load() == participants_; };
+    auto all = [&arrived, this] { return arrived.load() == participants_; };
     if (SpinUntil(all)) return;
-    for (int seen = arrived_.load(); seen != participants_; seen = arrived_.load()) {
-      arrived_.wait(seen);
+    for (int seen = arrived.load(); seen != participants_; seen = arrived.load()) {
+      arrived.wait(seen);
     }
   }
 
@@ -140,10 +163,10 @@ class Evaluation {
   const int stride_;
   const int participants_;
   Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
-  std::atomic<int> nextPair_{0};
-  std::atomic<int> nextSum_{0};
-  std::atomic<int> arrived_{0};
-  std::atomic<bool> failed_{false};
+  SharedCounter nextPair_;
+  SharedCounter nextSum_;
+  SharedCounter arrived_;
+  alignas(64) std::atomic<bool> failed_{false};
 };
 
 }  // namespace
