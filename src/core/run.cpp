@@ -202,8 +202,15 @@ void TranscribedStep(GlobalState& state, const RunSwitches& sw) {
 void RunLoop(GlobalState& state, int32_t firstStep,
              const std::function<RunSwitches()>& readSwitches,
              const std::function<void(GlobalState&)>& afterStep, int threads) {
-  int32_t step = firstStep;
   ForceEvaluator evaluator;
+  RunLoop(state, firstStep, readSwitches, afterStep, evaluator, threads);
+}
+
+void RunLoop(GlobalState& state, int32_t firstStep,
+             const std::function<RunSwitches()>& readSwitches,
+             const std::function<void(GlobalState&)>& afterStep, ForceEvaluator& evaluator,
+             int threads) {
+  int32_t step = firstStep;
   try {
     for (;;) {
       const RunSwitches sw = readSwitches();

@@ -69,4 +69,11 @@ void RunLoop(GlobalState& state, int32_t firstStep,
              const std::function<RunSwitches()>& readSwitches,
              const std::function<void(GlobalState&)>& afterStep, int threads = 0);
 
+// The same loop with the caller's evaluator, whose threads then outlive the
+// run (the window keeps one for all its runs).
+void RunLoop(GlobalState& state, int32_t firstStep,
+             const std::function<RunSwitches()>& readSwitches,
+             const std::function<void(GlobalState&)>& afterStep, ForceEvaluator& evaluator,
+             int threads = 0);
+
 }  // namespace orv

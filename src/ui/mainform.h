@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/global.h"
+#include "core/lawfast.h"
 #include "core/revert.h"
 #include "io/trajectory.h"
 #include "view/navigation.h"
@@ -243,6 +244,8 @@ class TMainForm : public QMainWindow {
   QFont sceneFont_;
   QElapsedTimer frameClock_;
   bool canvasShown_ = false;  // the last paint went to the screen
+  EnsembleDots dots_;         // what the last paint of the ensemble left on the canvas
+  ForceEvaluator evaluator_;  // of every run through Go; its threads sleep between runs
   // The tools' state.
   std::optional<EnsembleSnapshot> revert_;
   std::unique_ptr<TrajectoryWriter> recorder_;

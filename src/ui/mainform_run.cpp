@@ -76,7 +76,7 @@ void TMainForm::StartOrStopRun() {
   try {
     RunLoop(
         s_, s_.StepCount, [this] { return ReadSwitches(); },
-        [this](GlobalState& state) { AfterStep(state); });
+        [this](GlobalState& state) { AfterStep(state); }, evaluator_);
   } catch (const StepFailure& failure) {
     // The failed step changed nothing; the window returns to its idle look
     // and the error report names the step.

@@ -65,7 +65,7 @@ SceneStyle TMainForm::Style() const {
 }
 
 void TMainForm::PaintEnsemble() {
-  orv::PaintEnsemble(s_, area_->canvas(), Style());
+  orv::PaintEnsemble(s_, area_->canvas(), Style(), dots_);
   ShowCanvas();
 }
 

@@ -55,6 +55,14 @@ void SetPixel(QImage& canvas, int64_t x, int64_t y, QRgb colour) {
   reinterpret_cast<QRgb*>(canvas.scanLine(static_cast<int>(y)))[x] = colour;
 }
 
+// The 2 x 2 dot with its top-left corner at (x, y), where it is on the canvas.
+void SetDot(QImage& canvas, int64_t x, int64_t y, QRgb colour) {
+  SetPixel(canvas, x, y, colour);
+  SetPixel(canvas, x + 1, y, colour);
+  SetPixel(canvas, x, y + 1, colour);
+  SetPixel(canvas, x + 1, y + 1, colour);
+}
+
 // Text with its top-left corner at (x, y) on a black box, as a painter whose
 // brush is black draws it. Text that cannot reach the canvas is skipped.
 void DrawNumber(QPainter& painter, const QImage& canvas, int64_t x, int64_t y, int number,
@@ -116,11 +124,32 @@ void DrawSegment(QPainter& painter, const GlobalState& s, const SpiralSegment& s
   painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
-}  // namespace
+// The black of ClearDrawingArea in the 32-bit formats whose pixels SetPixel
+// writes as they are.
+bool BlackIsOpaqueRgb(const QImage& canvas) {
+  const QImage::Format f = canvas.format();
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+         f == QImage::Format_ARGB32_Premultiplied;
+}
 
-void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style) {
+// Clears the canvas: only the dots of `last` when they are all that is on it.
+void ClearFor(QImage& canvas, const EnsembleDots* last) {
+  if (last == nullptr || !last->valid || last->canvasKey != canvas.cacheKey() ||
+      !BlackIsOpaqueRgb(canvas)) {
+    ClearDrawingArea(canvas);
+    return;
+  }
+  const QRgb black = qRgb(0, 0, 0);
+  for (const auto& [x, y] : last->corners) SetDot(canvas, x, y, black);
+}
+
+void Paint(GlobalState& s, QImage& canvas, const SceneStyle& style, EnsembleDots* last) {
   ProjectTaons(s);
-  ClearDrawingArea(canvas);
+  ClearFor(canvas, last);
+  if (last != nullptr) {
+    last->valid = false;
+    last->corners.clear();
+  }
   const int N = std::clamp(s.TaonCount, 0, MaxTaons);
   QPainter painter;
   if (s.ShowNumbersOn) {
@@ -139,13 +168,24 @@ void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style) {
       }
       DrawNumber(painter, canvas, x + 2, y + 2, i, colour);
     } else {
-      const QRgb rgb = colour.rgb();
-      SetPixel(canvas, x, y, rgb);
-      SetPixel(canvas, x + 1, y, rgb);
-      SetPixel(canvas, x, y + 1, rgb);
-      SetPixel(canvas, x + 1, y + 1, rgb);
+      SetDot(canvas, x, y, colour.rgb());
+      if (last != nullptr) last->corners.emplace_back(x, y);
     }
   }
+  if (last != nullptr && !painter.isActive()) {
+    last->valid = true;
+    last->canvasKey = canvas.cacheKey();
+  }
+}
+
+}  // namespace
+
+void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style) {
+  Paint(s, canvas, style, nullptr);
+}
+
+void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style, EnsembleDots& last) {
+  Paint(s, canvas, style, &last);
 }
 
 void PaintSpiral(GlobalState& s, QImage& canvas, const SceneStyle& style) {

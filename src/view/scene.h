@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QImage>
 #include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/global.h"
 
@@ -36,6 +39,21 @@ void ClearDrawingArea(QImage& canvas);
 // Projects the present taons and draws them, with their numbers when
 // ShowNumbersOn. A slot whose projection gave no pixel is not drawn.
 void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style);
+
+// What a paint of the ensemble without numbers left on a canvas: the top-left
+// corners of its 2 x 2 dots on black, and the canvas's cacheKey() after it
+// (the key changes whenever anything writes to the canvas or replaces it).
+struct EnsembleDots {
+  bool valid = false;
+  qint64 canvasKey = 0;
+  std::vector<std::pair<int64_t, int64_t>> corners;
+};
+
+// The same picture as PaintEnsemble(s, canvas, style). When `last` holds the
+// dots of the previous paint and the canvas has not been touched since, only
+// those dots are cleared instead of the whole canvas: every other pixel is
+// black already. Afterwards `last` holds this paint's dots.
+void PaintEnsemble(GlobalState& s, QImage& canvas, const SceneStyle& style, EnsembleDots& last);
 
 // Turns the spiral's 19 points by the pending increments, projects and draws
 // them (nothing but black unless FigureKind is 1).

@@ -76,6 +76,7 @@ class SceneTest : public QObject {
   void spiralNumbersSitOnTheirPoints();
   void spiralOfAnotherFigureKindIsBlack();
   void paintingLeavesNoFloatErrorBehind();
+  void clearingOnlyTheLastDotsGivesTheWholePicture();
 };
 
 void SceneTest::dotsTakeGroupOrParityColours() {
@@ -278,6 +279,37 @@ void SceneTest::paintingLeavesNoFloatErrorBehind() {
   t.Teta = nan;
   PaintEnsemble(t, canvas, Style());
   QVERIFY_THROWS_NO_EXCEPTION(CheckFloatFlags());
+}
+
+// A run's frames painted onto one canvas with the last frame's dots cleared
+// must equal each frame painted on a fresh canvas: taons moving (over the
+// edges too), leaving, numbers on and off, someone else drawing on the
+// canvas in between, another canvas size.
+void SceneTest::clearingOnlyTheLastDotsGivesTheWholePicture() {
+  GlobalState s = Grid();
+  s.ViewX[5] = -1;   // a dot half off the left edge
+  s.ViewZ[6] = 299;  // half off the bottom
+  s.ViewX[7] = 5000;
+  QImage canvas = Canvas();
+  EnsembleDots dots;
+  for (int frame = 0; frame < 12; ++frame) {
+    for (int i = 1; i <= MaxTaons; ++i) {
+      s.ViewX[i] += (i % 3) - 1;
+      s.ViewZ[i] += (i % 5) - 2;
+    }
+    s.TaonPresent[40 + frame] = 0;
+    s.ShowNumbersOn = frame == 4;
+    if (frame == 7) canvas.setPixel(200, 200, qRgb(9, 9, 9));
+    if (frame == 9) canvas = QImage(300, 200, QImage::Format_RGB32);  // undefined content
+    GlobalState fresh = s;
+    QImage expected = QImage(canvas.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    PaintEnsemble(fresh, expected, Style());
+    PaintEnsemble(s, canvas, Style(), dots);
+    QCOMPARE(canvas, expected);
+    QCOMPARE(dots.valid, !s.ShowNumbersOn);
+  }
+  QVERIFY(CountNonBlack(canvas, canvas.rect()) > 100);
 }
 
 QTEST_MAIN(SceneTest)
