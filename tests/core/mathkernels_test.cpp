@@ -11,6 +11,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -132,21 +133,30 @@ TEST(MathKernels, StandInForExplAndLoglOnMillionsOfRandomArguments) {
        }},
       {"log, denormals", false, [](auto& g) { return AnyPositive(g, -16445, -16382) / 4; }},
   };
-  constexpr int PerRange = 1'000'000;
+  // Each range on a thread of its own (the floating-point flags are per
+  // thread), so that three million arguments a range take seconds, not tens.
+  constexpr int PerRange = 3'000'000;
   const MathRoutines library = LibraryRoutines();
-  for (const Range& range : ranges) {
-    std::mt19937_64 g(std::hash<std::string>{}(range.name));
-    const UnaryRoutine plain = range.exp ? library.Exp : library.Log;
-    const UnaryRoutine fast = range.exp ? kernels->Exp : kernels->Log;
-    Extended batch[64];
-    std::vector<Extended> failed;
-    for (int done = 0; done < PerRange; done += 64) {
-      for (Extended& x : batch) x = range.draw(g);
-      CountFailures(plain, fast, batch, failed);
-    }
-    std::feclearexcept(FE_ALL_EXCEPT);
-    EXPECT_EQ(failed.size(), 0u) << range.name << ", first at "
-                                 << (failed.empty() ? Extended(0) : failed[0]);
+  constexpr size_t RangeCount = std::size(ranges);
+  std::vector<Extended> failed[RangeCount];
+  std::vector<std::thread> workers;
+  for (size_t r = 0; r < RangeCount; ++r) {
+    workers.emplace_back([&, r] {
+      const Range& range = ranges[r];
+      std::mt19937_64 g(std::hash<std::string>{}(range.name));
+      const UnaryRoutine plain = range.exp ? library.Exp : library.Log;
+      const UnaryRoutine fast = range.exp ? kernels->Exp : kernels->Log;
+      Extended batch[64];
+      for (int done = 0; done < PerRange; done += 64) {
+        for (Extended& x : batch) x = range.draw(g);
+        CountFailures(plain, fast, batch, failed[r]);
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (size_t r = 0; r < RangeCount; ++r) {
+    EXPECT_EQ(failed[r].size(), 0u) << ranges[r].name << ", first at "
+                                    << (failed[r].empty() ? Extended(0) : failed[r][0]);
   }
 }
 
