@@ -288,13 +288,18 @@ TEST_F(RunnerFiles, TrajectoryAndLogReplaceTheOldFileByName) {
 
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    const std::vector<std::string> args = {"-q", "-n", "400", "--every", "1", "--trajectory",
-                                           Name("t.xyz"), "--log", Name("e.csv"), Name("in.ato")};
+    // Frames of different lengths, so that a mix of the two shows.
+    std::vector<std::string> args = {"-q", "-n", "400", "--every", "1", "--trajectory",
+                                     Name("t.xyz"), "--log", Name("e.csv"), Name("in.ato")};
     Program first(dir_, args);
+    args.insert(args.begin(), {"--species", "Hydrogen,Helium,Lithium", "--dt", "0.002"});
     Program second(dir_, args);
     EXPECT_EQ(first.Wait().status, 0);
     EXPECT_EQ(second.Wait().status, 0);
     const std::string frames = FileText(Path("t.xyz"));
+    const bool hydrogen = frames.find("\nHydrogen ") != std::string::npos;
+    EXPECT_NE(frames.find(hydrogen ? "\nLithium " : "\nG3 "), std::string::npos);
+    EXPECT_EQ(frames.find(hydrogen ? "\nG" : "\nH"), std::string::npos);
     EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 401 * (2 + 6));
     for (const int step : {0, 1, 200, 400}) {
       const std::string label = " Step=" + std::to_string(step) + " ";
