@@ -1,19 +1,17 @@
-"""The default pool of orvanta.sweep: worker processes of its own, so that a
-failure, an interrupt or a timeout stops them at once, and a worker that
-dies is noticed at once.
+"""The default pool of orvanta.sweep: worker processes of its own
+(orvanta._worker), so that a failure, an interrupt or a timeout stops them
+at once, and a worker that dies is noticed at once.
 
-Each worker starts from a fresh forkserver process (not as a fork of this
-one, whose threads would not come along), loads the function once and then
-runs one item at a time: the main process sends it the next item when it
-has sent back a result. Ctrl-C reaches the main process only; it then ends
-every worker.
+The main process sends each worker the function, then one item at a time:
+the next when it has the answer to the last.
 """
 
-import multiprocessing
-import multiprocessing.connection
+import os
 import signal
-import traceback
+import subprocess
+import sys
 from concurrent.futures.process import BrokenProcessPool
+from multiprocessing.connection import Connection, wait
 
 from . import _items
 
@@ -34,34 +32,6 @@ class RemoteTraceback(Exception):
 
     def __str__(self):
         return "\n" + self.text
-
-
-def _worker(conn, func_bytes):
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-    try:
-        func = _items.loads(func_bytes)
-    except BaseException as error:  # noqa: B902 - sent back, raised there
-        conn.send(_failure(None, error))
-        return
-    while True:
-        task = conn.recv()
-        if task is None:
-            return
-        index, item_bytes = task
-        try:
-            answer = ("done", index, _items.call(func, item_bytes))
-        except BaseException as error:  # noqa: B902 - sent back, raised there
-            answer = _failure(index, error)
-        conn.send(answer)
-
-
-def _failure(index, error):
-    text = traceback.format_exc()
-    try:
-        data = _items.dumps(error)
-    except Exception:
-        data = None
-    return ("error", index, data, f"{type(error).__name__}: {error}", text)
 
 
 def _raise_failure(answer):
@@ -89,23 +59,40 @@ def _exit_text(code):
     return f"exit status {code}"
 
 
+def _start_worker(func_bytes):
+    """A worker process and the two ends of its pipes; its stdout and stderr
+    are this process's, so that what func prints shows."""
+    tasks_read, tasks_write = os.pipe()
+    answers_read, answers_write = os.pipe()
+    code = (f"import sys; sys.path[:] = {sys.path!r}; from orvanta._worker import main; "
+            f"main({tasks_read}, {answers_write})")
+    try:
+        process = subprocess.Popen([sys.executable, "-c", code],
+                                   pass_fds=(tasks_read, answers_write), stdin=subprocess.DEVNULL)
+    except BaseException:
+        for fd in (tasks_read, tasks_write, answers_read, answers_write):
+            os.close(fd)
+        raise
+    os.close(tasks_read)
+    os.close(answers_write)
+    tasks = Connection(tasks_write, readable=False)
+    answers = Connection(answers_read, writable=False)
+    try:
+        tasks.send_bytes(func_bytes)
+    except OSError:
+        pass  # it died at once: the first item finds out
+    return process, tasks, answers
+
+
 class Pool:
     """`workers` processes that run func_bytes on items."""
 
     def __init__(self, func_bytes, workers):
-        context = multiprocessing.get_context("forkserver")
-        self._processes = []
-        self._conns = []
+        self._workers = []  # (process, tasks, answers)
         self._running = {}  # worker number -> index of the item it runs
         try:
-            for number in range(workers):
-                parent, child = context.Pipe()
-                process = context.Process(target=_worker, args=(child, func_bytes), daemon=True,
-                                          name=f"orvanta-sweep-{number + 1}")
-                process.start()
-                child.close()
-                self._processes.append(process)
-                self._conns.append(parent)
+            for _ in range(workers):
+                self._workers.append(_start_worker(func_bytes))
         except BaseException:
             self.close()
             raise
@@ -116,7 +103,7 @@ class Pool:
         clock.expired(count) the error to raise when none are."""
         results = [None] * len(item_bytes)
         pending = iter(enumerate(item_bytes))
-        for number in range(len(self._processes)):
+        for number in range(len(self._workers)):
             self._send_next(number, pending)
         done = 0
         while self._running:
@@ -138,7 +125,7 @@ class Pool:
             return
         self._running[number] = task[0]
         try:
-            self._conns[number].send(task)
+            self._workers[number][1].send(task)
         except OSError:
             self._raise_dead(number)
 
@@ -150,48 +137,44 @@ class Pool:
             if left <= 0:
                 raise clock.expired(done)
             timeout = min(timeout, left)
-        waits = {}
-        for number in self._running:
-            waits[self._conns[number]] = number
-            waits[self._processes[number].sentinel] = number
+        waits = {self._workers[number][2]: number for number in self._running}
         answers = []
-        for number in dict.fromkeys(waits[h] for h in
-                                    multiprocessing.connection.wait(list(waits), timeout)):
-            conn = self._conns[number]
-            # A worker that ended leaves its pipe at its end (EOF) or, had it
-            # sent an answer first, that answer.
-            if not conn.poll():
-                self._raise_dead(number)
+        for conn in wait(list(waits), timeout):
+            # A worker that ended leaves its pipe at its end.
             try:
-                answers.append((number, conn.recv()))
+                answers.append((waits[conn], conn.recv()))
             except (EOFError, OSError):
-                self._raise_dead(number)
+                self._raise_dead(waits[conn])
         return answers
 
     def _raise_dead(self, number):
-        process = self._processes[number]
-        process.join(END_SECONDS)
+        process = self._workers[number][0]
+        try:
+            process.wait(END_SECONDS)
+        except subprocess.TimeoutExpired:
+            pass
         raise BrokenProcessPool(
-            f"a worker process of the sweep ended ({_exit_text(process.exitcode)}) while it "
+            f"a worker process of the sweep ended ({_exit_text(process.returncode)}) while it "
             f"ran item {self._running[number]}; the items not done were cancelled")
 
     def close(self):
         """Ends every worker: one at rest when it reads the end, one still
         running an item (after a failure, an interrupt or a timeout) at once
         by SIGTERM; SIGKILL for any that outlives END_SECONDS."""
-        for number, process in enumerate(self._processes):
+        for number, (process, tasks, _) in enumerate(self._workers):
             if number in self._running:
                 process.terminate()
-                continue
+            else:
+                try:
+                    tasks.send(None)
+                except OSError:
+                    pass
+        for process, tasks, answers in self._workers:
             try:
-                self._conns[number].send(None)
-            except OSError:
-                pass
-        for process in self._processes:
-            process.join(END_SECONDS)
-            if process.is_alive():
+                process.wait(END_SECONDS)
+            except subprocess.TimeoutExpired:
                 process.kill()
-                process.join()
-        for conn in self._conns:
-            conn.close()
-        self._processes, self._conns, self._running = [], [], {}
+                process.wait()
+            tasks.close()
+            answers.close()
+        self._workers, self._running = [], {}
