@@ -19,11 +19,13 @@ mkdir -p "$work/home"
 # the inventory leaves out: user files are no package's leftovers.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config
 
-# Every path of the root but the kernel's, the temporary ones and apt's and
-# dpkg's bookkeeping, which installing anything changes.
+# Every path of the root but the kernel's, the temporary ones, apt's and
+# dpkg's bookkeeping, which installing anything changes, and man's cache of
+# formatted pages, which man-db's daily job clears of pages unread for a week.
 inventory() {
   find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
     -o -path /debs -o -path /var/log -o -path /var/cache/apt -o -path /var/cache/debconf \
+    -o -path /var/cache/man \
     -o -path /var/lib/apt -o -path '/var/lib/dpkg/*-old' -o -path /root \) -prune -o -print |
     sort
 }
@@ -32,6 +34,7 @@ step "the tools of the checks (not part of the packages): Xvfb, xdotool, man, gi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends xvfb xauth xdotool man-db libglib2.0-bin >/dev/null
 inventory >"$work/before.txt"
+dpkg-query -W -f='${Package}\n' | sort >"$work/packages-before.txt"
 
 step "apt install ./*.deb"
 cd /debs
@@ -95,7 +98,8 @@ man -P cat orvanta 2>/dev/null | grep -q -- '--version' || fail "man orvanta sho
 echo "both manual pages are there"
 
 step "file managers offer Orvanta for .ato files"
-touch "$work/x.ato"
+# A sample's bytes: an empty file is plain text to the desktop, whatever its name.
+cp "$examples/cloud.ato" "$work/x.ato"
 type=$(gio info -a standard::content-type "$work/x.ato" | sed -n 's/^ *standard::content-type: //p')
 [ "$type" = "application/x-orvanta-ensemble" ] || fail "x.ato is of type '$type'"
 gio mime application/x-orvanta-ensemble | grep -q 'orvanta.desktop' ||
@@ -130,8 +134,9 @@ if [ ${#left[@]} -ne 0 ]; then
   printf '  %s\n' "${left[@]}" >&2
   fail "left behind after the removal"
 fi
-others=$(grep -c . <<<"$new" || true)
-echo "nothing of Orvanta is left ($others other new paths, from the dependencies, were left in place)"
-[ "$others" -eq 0 ] || sed 's/^/  /' <<<"$new" | head -n 20
+# What else is new belongs to packages that apt keeps because an installed
+# package recommends them; they are named, not failed.
+kept=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/packages-before.txt" - | tr '\n' ' ')
+echo "nothing of Orvanta is left; $(grep -c . <<<"$new" || true) other new paths come with the packages that apt keeps: ${kept:-none}"
 echo
 echo "deb-check install: all checks passed"
