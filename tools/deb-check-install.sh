@@ -3,7 +3,8 @@
 # packages that the first one built in /debs: installs them as a user does
 # (apt install ./*.deb), checks the programs, the module, the window under X,
 # the manual page and the desktop's databases, then removes them and checks
-# that nothing of them is left.
+# that nothing of them is left. Last, in the checkout in /orvanta, the module
+# with pip into a virtual environment, with the commands of docs/python.md.
 # Usage: deb-check-install.sh VERSION
 set -euo pipefail
 version=$1
@@ -138,5 +139,23 @@ fi
 # package recommends them; they are named, not failed.
 kept=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/packages-before.txt" - | tr '\n' ' ')
 echo "nothing of Orvanta is left; $(grep -c . <<<"$new" || true) other new paths come with the packages that apt keeps: ${kept:-none}"
+
+step "pip install . into a virtual environment, as docs/python.md gives it"
+apt install -y cmake g++ python3-dev python3-numpy python3-venv python3-setuptools python3-wheel \
+  pybind11-dev >"$work/apt-pip.log" 2>&1 || {
+  cat "$work/apt-pip.log" >&2
+  fail "apt install of what pip needs"
+}
+cd /orvanta
+python3 -m venv --system-site-packages ~/orvanta-env
+~/orvanta-env/bin/pip install --no-build-isolation . >"$work/pip.log" 2>&1 || {
+  tail -n 40 "$work/pip.log" >&2
+  fail "pip install --no-build-isolation ."
+}
+steps=$(~/orvanta-env/bin/python -c "import orvanta; print(orvanta.load('examples/cloud.ato').run(10))")
+[ "$steps" = 10 ] || fail "the module that pip installed ran '$steps' steps, not 10"
+[ "$(~/orvanta-env/bin/python -c 'import importlib.metadata as m; print(m.version("orvanta"))')" = "$version" ] ||
+  fail "pip's orvanta is not version $version"
+echo "pip installed orvanta $version, which ran 10 steps"
 echo
 echo "deb-check install: all checks passed"

@@ -7,7 +7,8 @@
 #      reference run of the build tree (tools/deb-check-build.sh);
 #   2. in a second such root: apt install ./*.deb of those packages, the
 #      programs, the module, the window under X, the manual page and the
-#      desktop's databases, then apt purge and a search for anything left
+#      desktop's databases, then apt purge and a search for anything left,
+#      and last the module with pip from a clone of the checkout
 #      (tools/deb-check-install.sh).
 # The packages and lintian's report are copied to OUT (default: no copy).
 # Usage: tools/deb-check.sh RELEASE [OUT]
@@ -15,7 +16,7 @@ set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 release=${1:?usage: tools/deb-check.sh bookworm|trixie [OUT]}
 out=${2:-}
-# shellcheck source=tools/lib/fresh-root.sh
+# shellcheck source=lib/fresh-root.sh
 . "$checkout/tools/lib/fresh-root.sh"
 
 fail() {
@@ -49,6 +50,7 @@ built=$((SECONDS - start))
 fresh_root_unpack "$tarball" "$work/install"
 cp -a "$work/build/debs" "$work/install/debs"
 cp "$work/build/orvanta/tools/deb-check-install.sh" "$work/install/deb-check-install.sh"
+git clone -q "$checkout" "$work/install/orvanta"
 [ -z "$out" ] || { mkdir -p "$out" && cp "$work/build/debs/"* "$out/"; }
 fresh_root_run "$work/install" /deb-check-install.sh "$version" ||
   fail "the packages do not install, work or remove cleanly on $release (see above)"
