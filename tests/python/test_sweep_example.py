@@ -14,11 +14,19 @@ SCRIPT = EXAMPLES / "sweep_energy.py"
 PAGE = EXAMPLES.parent / "docs" / "sweeps.md"
 
 
+def script_env(tmp_path):
+    """This environment, with PYTHONPATH made absolute: the script runs in
+    another folder."""
+    path = os.pathsep.join(os.path.abspath(p) for p in
+                           os.environ.get("PYTHONPATH", "").split(os.pathsep) if p)
+    return dict(os.environ, MPLCONFIGDIR=str(tmp_path), PYTHONPATH=path)
+
+
 def run_script(tmp_path, *options):
     out = tmp_path / "sweep.png"
     subprocess.run([sys.executable, str(SCRIPT), "--steps", "2", "--points", "3", "--out",
                     str(out), *options], cwd=tmp_path, check=True, timeout=120,
-                   env=dict(os.environ, MPLCONFIGDIR=str(tmp_path)))
+                   env=script_env(tmp_path))
     return out.read_bytes()
 
 
@@ -35,7 +43,7 @@ def test_on_the_process_pool(tmp_path):
 def test_an_ensemble_given_and_the_plot_in_the_current_folder(tmp_path):
     subprocess.run([sys.executable, str(SCRIPT), str(EXAMPLES / "square.ato"), "--steps", "1",
                     "--points", "2"], cwd=tmp_path, check=True, timeout=120,
-                   env=dict(os.environ, MPLCONFIGDIR=str(tmp_path)))
+                   env=script_env(tmp_path))
     assert (tmp_path / "sweep-energy.png").read_bytes().startswith(b"\x89PNG\r\n")
 
 
