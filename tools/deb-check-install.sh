@@ -5,9 +5,10 @@
 # the manual page and the desktop's databases, then removes them and checks
 # that nothing of them is left. Last, in the checkout in /orvanta, the module
 # with pip into a virtual environment, with the commands of docs/python.md.
-# Usage: deb-check-install.sh VERSION
+# Usage: deb-check-install.sh VERSION DISPLAY_NUMBER
 set -euo pipefail
 version=$1
+display=${2:-57}
 export DEBIAN_FRONTEND=noninteractive
 step() { echo; echo "---- deb-check install: $*"; }
 fail() {
@@ -75,12 +76,12 @@ PY
 cmp /debs/reference.ato "$work/module.ato" || fail "the module's 50 steps differ from the build tree's"
 
 step "the window under X with a file on the command line"
-Xvfb :57 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X57 ] && break; sleep 0.2; done
-DISPLAY=:57 QT_QPA_PLATFORM=xcb orvanta "$examples/contact.ato" >"$work/window.log" 2>&1 &
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.2; done
+DISPLAY=:$display QT_QPA_PLATFORM=xcb orvanta "$examples/contact.ato" >"$work/window.log" 2>&1 &
 window=$!
-if ! DISPLAY=:57 timeout 60 xdotool search --sync --onlyvisible --name '^Orvanta$' >/dev/null; then
+if ! DISPLAY=:$display timeout 60 xdotool search --sync --onlyvisible --name '^Orvanta$' >/dev/null; then
   cat "$work/window.log" >&2
   fail "the window did not appear under X"
 fi

@@ -25,6 +25,14 @@ fail() {
 }
 [ "$(id -u)" -eq 0 ] || fail "must run as root (it makes root file systems and mounts in them)"
 git -C "$checkout" rev-parse --verify -q HEAD >/dev/null || fail "$checkout is not a git checkout with a commit"
+# The X display of the window check: the abstract sockets of X servers are
+# shared by all roots, so each release has its own, apart from those of
+# tools/fresh-machine.sh (57, 58), with which it may run side by side.
+case "$release" in
+  bookworm) display=67 ;;
+  trixie) display=68 ;;
+  *) fail "unknown release '$release' (bookworm or trixie)" ;;
+esac
 version=$(sed -n 's/^project(Orvanta VERSION \([0-9.]*\) .*/\1/p' "$checkout/CMakeLists.txt")
 [ -n "$version" ] || fail "no project(Orvanta VERSION ...) in CMakeLists.txt"
 
@@ -52,6 +60,6 @@ cp -a "$work/build/debs" "$work/install/debs"
 cp "$work/build/orvanta/tools/deb-check-install.sh" "$work/install/deb-check-install.sh"
 git clone -q "$checkout" "$work/install/orvanta"
 [ -z "$out" ] || { mkdir -p "$out" && cp "$work/build/debs/"* "$out/"; }
-fresh_root_run "$work/install" /deb-check-install.sh "$version" ||
+fresh_root_run "$work/install" /deb-check-install.sh "$version" "$display" ||
   fail "the packages do not install, work or remove cleanly on $release (see above)"
 echo "deb-check: $release: built in $built s, installed, checked and removed in $((SECONDS - start - built)) s"
