@@ -36,3 +36,4 @@ build=obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
 
 step "lintian"
 lintian --fail-on error --info /debs/*.changes | tee /debs/lintian.txt
+[ -s /debs/lintian.txt ] || echo "lintian: no tags at all"

@@ -51,8 +51,11 @@ fresh_root_tarball() {
   fi
   if ! command -v mmdebstrap >/dev/null; then
     echo "fresh-root: installing mmdebstrap" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >&2
+    # Two releases made side by side may both get here: the second waits for
+    # the first one's apt instead of failing on its lock.
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+      --no-install-recommends mmdebstrap >&2
   fi
   mkdir -p "$cache" || return
   echo "fresh-root: making the bare $release root (kept in $tarball)" >&2
