@@ -9,11 +9,12 @@ export DEBIAN_FRONTEND=noninteractive
 step() { echo; echo "---- deb-check build: $*"; }
 cd /orvanta
 
-step "installing dpkg-dev, debhelper, lintian and the build dependencies"
+step "apt-get build-dep ./ (the README's command), then lintian"
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends dpkg-dev debhelper lintian >/dev/null
-# apt reads the Build-Depends of debian/control in the folder given.
+# apt reads the Build-Depends of debian/control in the folder given and adds
+# build-essential, which brings dpkg-dev; debhelper is in Build-Depends.
 apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null
+apt-get install -y -qq --no-install-recommends lintian >/dev/null
 
 step "dpkg-buildpackage -us -uc -b on $(nproc) CPUs"
 start=$SECONDS

@@ -38,11 +38,12 @@ apt-get install -y -qq --no-install-recommends xvfb xauth xdotool man-db libglib
 inventory >"$work/before.txt"
 dpkg-query -W -f='${Package}\n' | sort >"$work/packages-before.txt"
 
-step "apt install ./*.deb"
+step "apt install ./orvanta_${version}_amd64.deb ./python3-orvanta_${version}_amd64.deb (the README's command)"
 cd /debs
-apt-get install -y -qq ./*.deb >"$work/apt-install.log" 2>&1 || {
+apt install -y -q "./orvanta_${version}_amd64.deb" "./python3-orvanta_${version}_amd64.deb" \
+  >"$work/apt-install.log" 2>&1 || {
   cat "$work/apt-install.log" >&2
-  fail "apt install ./*.deb"
+  fail "apt install of the packages"
 }
 cd /
 mapfile -t owned < <(dpkg -L orvanta python3-orvanta | sort -u)
@@ -110,8 +111,8 @@ grep -q '^application/x-orvanta-ensemble=.*orvanta.desktop' /usr/share/applicati
   fail "update-desktop-database did not run"
 echo "x.ato is an Orvanta ensemble, opened by orvanta.desktop"
 
-step "apt purge --autoremove orvanta python3-orvanta"
-apt-get purge -y -qq --autoremove orvanta python3-orvanta >"$work/apt-purge.log" 2>&1 || {
+step "apt purge --autoremove orvanta python3-orvanta (the README's command)"
+apt purge -y -q --autoremove orvanta python3-orvanta >"$work/apt-purge.log" 2>&1 || {
   cat "$work/apt-purge.log" >&2
   fail "apt purge"
 }
