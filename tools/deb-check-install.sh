@@ -68,7 +68,7 @@ import sys
 import orvanta
 given, out, version = sys.argv[1:]
 assert orvanta.__file__.startswith("/usr/lib/python3/dist-packages/orvanta/"), orvanta.__file__
-assert getattr(orvanta, "__version__", version) == version, orvanta.__version__
+assert orvanta.__version__ == version, orvanta.__version__
 ensemble = orvanta.load(given)
 assert ensemble.run(50) == 50
 ensemble.save(out)
