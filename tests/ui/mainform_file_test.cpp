@@ -99,7 +99,7 @@ enum class Road { Menu, CommandLine };
 
 void OpenBy(Road road, TMainForm& f, const std::string& path) {
   if (road == Road::Menu) return OpenThroughMenu(f, path);
-  f.OpenGivenFile(QString::fromStdString(path));
+  f.OpenGivenFile(path);
   QVERIFY(f.state().CurrentFileName != path);  // not before the event loop runs
   QCoreApplication::processEvents();
 }
@@ -218,7 +218,7 @@ void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
     QCOMPARE(f.GroupEdits[1][2]->text(), QString("-4"));  // C2
     QCOMPARE(f.Comment->toPlainText(),
              QString::fromUtf8("Kreis \xC3\xBC\xE2\x80\x94 one\nline two"));
-    QVERIFY(s.CommentChanged);  // loading counts as a change
+    QVERIFY(!s.CommentChanged);  // loading is no change
     // Opening writes nothing but the start file.
     QCOMPARE(ReadBytes(path), record);
     QCOMPARE(ReadBytes(w.folder / "ring.txt"), commentary);
@@ -397,29 +397,22 @@ void MainFormFileTest::commentaryQuestionOncePerChange() {
   f.PageControl->setCurrentIndex(1);
   const QString question =
       QString::fromStdString(w.folder / "ring.txt") + ": The text was changed. Save now?";
-  // The load counted as a change: in and out asks once; answered Yes, the
-  // memo's lines are written with CR LF.
-  f.Comment->setFocus();
-  TestDialogs().confirmAnswers = {true};
-  LeaveComment(f);
-  QCOMPARE(TestDialogs().questions, QStringList(question));
-  QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("first line\r\n"));
-  // No change, no question.
+  // Loading is no change: in and out asks nothing.
   f.Comment->setFocus();
   LeaveComment(f);
-  QCOMPARE(TestDialogs().questions.size(), 1);
-  // Typed: asked again; No writes nothing, and the next exit asks no more.
+  QVERIFY(TestDialogs().questions.isEmpty());
+  // Typed: asked; No writes nothing, and the next exit asks no more.
   f.Comment->setFocus();
   f.Comment->moveCursor(QTextCursor::End);
   QTest::keyClick(f.Comment, Qt::Key_Return);
   f.Comment->insertPlainText(QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
   LeaveComment(f);
-  QCOMPARE(TestDialogs().questions.size(), 2);
+  QCOMPARE(TestDialogs().questions, QStringList(question));
   QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("first line\r\n"));
   f.Comment->setFocus();
   LeaveComment(f);
-  QCOMPARE(TestDialogs().questions.size(), 2);
-  // Yes after a further change writes the new text, UTF-8.
+  QCOMPARE(TestDialogs().questions.size(), 1);
+  // Yes after a further change writes the memo's lines with CR LF, UTF-8.
   f.Comment->setFocus();
   QTest::keyClicks(f.Comment, "!");
   TestDialogs().confirmAnswers = {true};
