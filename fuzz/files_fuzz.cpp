@@ -136,7 +136,7 @@ std::vector<std::string> Seeds() {
   seeds.push_back("two\r\nlines\r\n");
   seeds.push_back("\r\r\n\n");
   seeds.push_back("\xCF\xF0\xE8\xE2\xE5\xF2 \x98\xA0\r\n");  // Windows-1251, 0x98 and NBSP
-  seeds.push_back("\xC3\xA9t\xC3\xA9 \xE9t\xE9");          // UTF-8 and Latin-1 mixed
+  seeds.push_back("\xC3\xA9t\xC3\xA9 \xE9t\xE9");            // UTF-8 and Latin-1 mixed
   return seeds;
 }
 

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "app/startup.h"
-#include "io/documents.h"
 #include "fuzz_target.h"
+#include "io/documents.h"
 #include "odd_records.h"
 
 namespace orv::fuzz {

@@ -11,6 +11,9 @@
 #   05-help-viewer.png       Help > English Help
 #   06-energy-window.png     Tools > Energy, then a run of two seconds
 #   07-null-of-velocity.png  the run panel's "0" clicked: it reads "Yes Null"
+#   08-commentary-too-long.png  an ensemble whose commentary is over 16 MiB: the message
+#   09-windows-1251-question.png  a name that is no UTF-8, its Windows-1251 commentary
+#                            typed into and left: the question
 #
 # Usage: tools/window-tour.sh BUILD_DIR OUT_DIR
 # Needs Xvfb, xdotool and ImageMagick's import (tools/debian-packages.txt).
@@ -144,4 +147,35 @@ click_from_corner "$window" $((panel - 23)) $((182 - 104 - 11))
 sleep 1
 xdotool key Escape
 shot 07-null-of-velocity.png 1
+stop
+
+# An ensemble whose commentary is too long to load: the message says so.
+mkdir -p "$work/long"
+cp "$work/cloud.ato" "$work/long/big.ato"
+printf 'A long commentary\r\n' >"$work/long/big.txt"
+truncate -s 17M "$work/long/big.txt"
+start "$work/long/big.ato"
+window=$(main_window)
+shot 08-commentary-too-long.png 2
+stop
+
+# A file whose name is no UTF-8, with a Windows-1251 commentary: FName shows
+# the name readably and the page "Commentary" the Cyrillic text; typed into
+# and left, the question says the file stays Windows-1251.
+rm -f "$XDG_CONFIG_HOME/orvanta/Start.-am-"
+latin=$work/lat$'\xe9'
+cp "$work/cloud.ato" "$latin.ato"
+printf '\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0\r\n' >"$latin.txt"
+start "$latin.ato"
+window=$(main_window)
+focus "$window"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+pan_top=$((HEIGHT - 182))
+xdotool mousemove --window "$window" 90 $((pan_top + 8)) click 1  # the tab "Commentary"
+sleep 0.5
+xdotool mousemove --window "$window" 170 $((pan_top + 80)) click 1  # into the memo
+xdotool key End exclam
+xdotool mousemove --window "$window" 100 $((pan_top + 163)) click 1  # FName: the memo is left
+shot 09-windows-1251-question.png 2
 stop

@@ -53,8 +53,9 @@ CommentaryOffer OfferCommentarySave(const GlobalState& s, const std::vector<std:
   }
   std::string text = Question;
   if (source && !shownExactly) {
-    text += " The memo could not show this file's text exactly: saving replaces it with the "
-            "text shown.";
+    text +=
+        " The memo could not show this file's text exactly: saving replaces it with the "
+        "text shown.";
   } else if (source && s.CommentSingleByte) {
     text += KeepsSingleByte(s, offer, lines)
                 ? " It is written in Windows-1251, the encoding it was read in."

@@ -64,8 +64,7 @@ std::optional<std::string> LoadCommentary(const std::string& currentFileName) {
   return std::move(file.text);
 }
 
-std::optional<std::string> CommentaryBytes(const std::vector<std::string>& lines,
-                                           bool singleByte) {
+std::optional<std::string> CommentaryBytes(const std::vector<std::string>& lines, bool singleByte) {
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\r\n";
   if (!singleByte) return bytes;

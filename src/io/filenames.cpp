@@ -23,7 +23,7 @@ std::optional<std::string> MatchingEntry(
     const std::string& folder, const std::string& part,
     const std::function<std::string(const std::string&)>& show) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
-                                               ::closedir);
+                                                ::closedir);
   if (!dir) return std::nullopt;
   std::optional<std::string> found;
   while (const dirent* entry = ::readdir(dir.get())) {

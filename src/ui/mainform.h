@@ -256,7 +256,7 @@ class TMainForm : public QMainWindow {
   int32_t recordEvery_ = 10;
   QString recordName_;
   EnergyWindow* energy_ = nullptr;
-  bool toolRun_ = false;  // a run or a single step is in progress
+  bool toolRun_ = false;             // a run or a single step is in progress
   bool commentShownExactly_ = true;  // the memo shows its source file's text as it was read
 };
 

@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <vector>
 
@@ -18,8 +18,8 @@
 #include "app/edits.h"
 #include "app/open.h"
 #include "core/filemessage.h"
-#include "io/filenames.h"
 #include "io/documents.h"
+#include "io/filenames.h"
 #include "io/record.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"

@@ -38,11 +38,29 @@ TEST(CommentaryOffer, WritesOnlyOverTheFileTheMemoRead) {
   const std::vector<std::string> cyrillic = {CyrillicUtf8};
   const std::vector<std::string> polish = {"\xC5\x82"};
   const Case cases[] = {
-      {"its own source", "old\r\n", true, false, {"new"}, true, true,
+      {"its own source",
+       "old\r\n",
+       true,
+       false,
+       {"new"},
+       true,
+       true,
        "The text was changed. Save now?"},
-      {"no file yet", nullptr, false, false, {"new"}, true, true,
+      {"no file yet",
+       nullptr,
+       false,
+       false,
+       {"new"},
+       true,
+       true,
        "The text was changed. Save now?"},
-      {"a file it did not read", "other\r\n", false, false, {"new"}, true, false,
+      {"a file it did not read",
+       "other\r\n",
+       false,
+       false,
+       {"new"},
+       true,
+       false,
        "The text was changed, but it is not saved: this commentary file was not loaded into the "
        "memo, and its text is not written over."},
       {"read as Windows-1251", Cyrillic1251, true, true, cyrillic, true, true,
@@ -51,7 +69,14 @@ TEST(CommentaryOffer, WritesOnlyOverTheFileTheMemoRead) {
       {"Windows-1251 that cannot hold the text", Cyrillic1251, true, true, polish, true, true,
        "The text was changed. Save now? Some characters have no place in Windows-1251, the "
        "encoding it was read in: the file is written in UTF-8 instead."},
-      {"not shown exactly", "a\xE2\x80\xA9" "b\r\n", true, false, {"a", "b"}, false, true,
+      {"not shown exactly",
+       "a\xE2\x80\xA9"
+       "b\r\n",
+       true,
+       false,
+       {"a", "b"},
+       false,
+       true,
        "The text was changed. Save now? The memo could not show this file's text exactly: saving "
        "replaces it with the text shown."},
   };

@@ -587,7 +587,8 @@ void MainFormFileTest::commentaryNotLoadedIsToldAndNeverWrittenOver() {
 void MainFormFileTest::commentaryInWindows1251KeepsItsBytes() {
   // "Кольцо", a no-break space, "л": as the older tools write it.
   const std::string bytes = "\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\r\n";
-  const QString shown = QString::fromUtf8("\xD0\x9A\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x86\xD0\xBE\xC2\xA0\xD0\xBB");
+  const QString shown =
+      QString::fromUtf8("\xD0\x9A\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x86\xD0\xBE\xC2\xA0\xD0\xBB");
   WindowFixture w;
   const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
   WriteBytes(w.folder / "ring.txt", bytes);
@@ -605,13 +606,15 @@ void MainFormFileTest::commentaryInWindows1251KeepsItsBytes() {
            QStringList(QString::fromStdString(w.folder / "ring.txt") +
                        ": The text was changed. Save now? It is written in Windows-1251, the "
                        "encoding it was read in."));
-  QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\xEE!\r\n"));
+  QCOMPARE(ReadBytes(w.folder / "ring.txt"),
+           std::string("\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\xEE!\r\n"));
   // A character the code page has not: the question says the file becomes
   // UTF-8; No keeps it as it is.
   TypeInComment(f, QString::fromUtf8("\xC5\x82"));
   QCOMPARE(TestDialogs().questions.size(), 2);
   QVERIFY(TestDialogs().questions[1].endsWith("the file is written in UTF-8 instead."));
-  QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\xEE!\r\n"));
+  QCOMPARE(ReadBytes(w.folder / "ring.txt"),
+           std::string("\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\xEE!\r\n"));
 }
 
 void MainFormFileTest::saveAfterAFailedStartUpLoadAsksForAName() {
