@@ -15,6 +15,7 @@
 #include "cli/progress.h"
 #include "cli/status.h"
 #include "core/lawfast.h"
+#include "io/checkpoint.h"
 #include "io/files.h"
 #include "io/record.h"
 #include "io/trajectory.h"
@@ -53,9 +54,17 @@ void CheckDistinctFiles(const RunOptions& o) {
     if (!o.output.empty() && SameFile(f.path, o.output)) {
       throw UsageError(std::string(f.option) + ": '" + f.path + "' is the output file too");
     }
+    if (!o.checkpoint.empty() && SameFile(f.path, o.checkpoint)) {
+      throw UsageError(std::string(f.option) + ": '" + f.path + "' is the checkpoint too");
+    }
   }
   if (!o.log.empty() && !o.trajectory.empty() && SameFile(o.log, o.trajectory)) {
     throw UsageError("--log: '" + o.log + "' is the trajectory file too");
+  }
+  // The checkpoint may replace the input, so that a chain of runs goes on in
+  // one file, but not the output: one of the two would be lost.
+  if (!o.checkpoint.empty() && !o.output.empty() && SameFile(o.checkpoint, o.output)) {
+    throw UsageError("--checkpoint: '" + o.checkpoint + "' is the output file too");
   }
 }
 
@@ -141,7 +150,7 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, E
 
 // Everything that can be known about the files before step 1.
 void CheckTargets(const RunOptions& o) {
-  for (const std::string* path : {&o.output, &o.trajectory, &o.log}) {
+  for (const std::string* path : {&o.output, &o.checkpoint, &o.trajectory, &o.log}) {
     if (!path->empty()) CheckWritableTarget(*path);
   }
 }
@@ -178,6 +187,7 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
     PackTaonRecord(state);
     WriteTaonFile(state, o.output);
   }
+  if (!o.checkpoint.empty()) WriteCheckpointFile(state, o.checkpoint);
   return r;
 }
 
@@ -205,13 +215,15 @@ int RunSession(const RunOptions& o) {
   }
 
   RunResult r;
+  const int32_t firstStep = state.StepCount;  // not 0 when going on from a checkpoint
   try {
     r = RunAndWrite(state, o);
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;
   }
-  if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(state.StepCount, r.seconds).c_str());
+  const uint32_t made = static_cast<uint32_t>(state.StepCount) - static_cast<uint32_t>(firstStep);
+  if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(made, r.seconds).c_str());
   if (r.recordingFailed) return ExitFileError;
   if (r.end.failure) return ExitFloatError;
   return r.end.interrupted ? ExitInterrupted + InterruptSignal() : ExitOk;
