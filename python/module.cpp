@@ -123,6 +123,14 @@ PYBIND11_MODULE(_orvanta, m) {
           "save", [](Ensemble& e, const py::object& path) { SaveEnsemble(e, PathOf(path)); },
           py::arg("path"),
           "Writes the ensemble file atomically, with the gap bytes of the file loaded.")
+      .def(
+          "save_checkpoint",
+          [](Ensemble& e, const py::object& path) { SaveCheckpoint(e, PathOf(path)); },
+          py::arg("path"),
+          "Writes the ensemble as a checkpoint, atomically: the ensemble file's record followed "
+          "by the Next and View arrays and the step counter, so that load(path).run(n) goes on "
+          "exactly as this ensemble's run(n) would. Every reader of ensemble files opens it as "
+          "its record.")
       .def("copy",
            [](const Ensemble& e) {
              Ensemble c;
@@ -139,5 +147,6 @@ PYBIND11_MODULE(_orvanta, m) {
 
   m.def(
       "load", [](const py::object& path) { return LoadEnsemble(PathOf(path)); }, py::arg("path"),
-      "The ensemble of an ensemble file (.ato), byte for byte.");
+      "The ensemble of an ensemble file (.ato), byte for byte; of a checkpoint (see "
+      "Ensemble.save_checkpoint) with its Next and View arrays and its step counter too.");
 }
