@@ -15,6 +15,7 @@
 #include "exceptions.h"
 #include "pyrun.h"
 #include "snapshot.h"
+#include "trajectory.h"
 
 namespace py = pybind11;
 using namespace orv;
@@ -87,6 +88,7 @@ PYBIND11_MODULE(_orvanta, m) {
   m.doc() = "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
   RegisterErrorTranslation();
   WatchForks();
+  RegisterTrajectoryReader(m);
 
   py::class_<Ensemble>(m, "Ensemble", "An ensemble of 100 taon slots and its 19 run parameters.")
       .def(py::init(&EmptyEnsemble), "A new ensemble: every number zero, no taon present, step 0.")

@@ -17,8 +17,9 @@ from ._errors import FloatingPointError, ReadBeyondEndError
 from ._energy import KineticEnergy, kinetic_energy as _kinetic_energy
 from ._ase import to_ase as _to_ase
 from ._sweep import sweep
+from ._trajectory import TrajectoryFrame, read_trajectory
 
-for _public in (Ensemble, FloatingPointError, KineticEnergy, ReadBeyondEndError):
+for _public in (Ensemble, FloatingPointError, KineticEnergy, ReadBeyondEndError, TrajectoryFrame):
     _public.__module__ = __name__
 Ensemble.kinetic_energy = _kinetic_energy
 Ensemble.to_ase = _to_ase
@@ -28,6 +29,8 @@ __all__ = [
     "FloatingPointError",
     "KineticEnergy",
     "ReadBeyondEndError",
+    "TrajectoryFrame",
     "load",
+    "read_trajectory",
     "sweep",
 ]
