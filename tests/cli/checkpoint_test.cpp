@@ -1,4 +1,10 @@
 // Checkpoints of orvanta-run: a chain of runs through them is one long run.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "app/open.h"
 #include "cli/fixture.h"
 
@@ -83,6 +89,43 @@ TEST_F(RunnerCheckpoints, ADamagedCheckpointIsRefusedAndWritesNothing) {
   EXPECT_EQ(FileText(Path("c.ato")), bytes);
   EXPECT_FALSE(fs::exists(Path("out.ato")));
   EXPECT_FALSE(fs::exists(Path("t.xyz")));
+}
+
+// The output and the checkpoint are written each whatever became of the
+// other: the one that fails is reported, and the run ends with status 3.
+TEST_F(RunnerCheckpoints, TheOutputAndTheCheckpointAreWrittenEachWithoutTheOther) {
+  WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
+  // Room for the output's 6296 bytes, not for the checkpoint's 15320.
+  const Outcome tooLarge = Program(dir_,
+                                   {"-q", "-n", "30", "-o", Name("out.ato"), "--checkpoint",
+                                    Name("c.ato"), Name("in.ato")},
+                                   -1, -1,
+                                   [] {
+                                     const rlimit limit{8192, 8192};
+                                     setrlimit(RLIMIT_FSIZE, &limit);
+                                   })
+                               .Wait();
+  EXPECT_EQ(tooLarge.status, 3);
+  EXPECT_EQ(tooLarge.err, "orvanta-run: " + Name("c.ato") + ": I/O error: File too large\n");
+  const GlobalState start = LoadEnsemble(Path("in.ato"));
+  EXPECT_TRUE(FileText(Path("out.ato")) == RecordAfterSteps(start, RunSwitches{}, 30));
+  EXPECT_FALSE(fs::exists(Path("c.ato")));
+
+  // The output's folder gone during the run: the checkpoint holds its end.
+  fs::create_directory(Path("sub"));
+  Program program(dir_, {"-q", "-n", "2000000000", "-o", Name("sub/out.ato"), "--checkpoint",
+                         Name("c.ato"), Name("in.ato")});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  fs::remove(Path("sub"));
+  program.Signal(SIGTERM);
+  const Outcome gone = program.Wait();
+  EXPECT_EQ(gone.status, 3);
+  GlobalState end;
+  ASSERT_TRUE(OpenEnsemble(end, Name("c.ato"), OpenForRunner).checkpoint);
+  EXPECT_GT(end.StepCount, 0);
+  EXPECT_EQ(gone.err, "orvanta-run: interrupted by SIGTERM at step " +
+                          std::to_string(end.StepCount) + "\norvanta-run: " + Name("sub/out.ato") +
+                          ": File not found\n");
 }
 
 TEST_F(RunnerCheckpoints, TheCheckpointIsNoOtherFileOfTheRun) {

@@ -1,6 +1,8 @@
 """Checkpoints from Python: a chain of runs through them is one long run, and
 they are the runner's checkpoints byte for byte."""
 
+import pickle
+
 import pytest
 
 import orvanta
@@ -68,3 +70,24 @@ def test_a_damaged_checkpoint_is_refused_with_its_reason(examples, tmp_path):
     assert error.value.strerror == ("I/O error: the checkpoint's check sum does not match: "
                                     "the file was changed or damaged")
     assert (tmp_path / "c.ato").read_bytes() == bytes(data)
+
+
+def test_a_pickle_is_the_checkpoint_and_goes_on_exactly(examples, tmp_path):
+    e = orvanta.load(examples / "contact.ato")
+    e.run(30, boundary="hot")
+    e.save_checkpoint(tmp_path / "c.ato")
+    _, (state,) = e.__reduce__()
+    assert state == (tmp_path / "c.ato").read_bytes()
+    again = pickle.loads(pickle.dumps(e))
+    assert again.step == 30
+    again.run(30, boundary="hot")
+    whole = orvanta.load(examples / "contact.ato")
+    whole.run(60, boundary="hot")
+    assert pickle.dumps(again) == pickle.dumps(whole)
+
+    target = orvanta.load(examples / "square.ato")
+    before = pickle.dumps(target)
+    for damaged in (state[:-1], state[:100] + bytes([state[100] ^ 1]) + state[101:]):
+        with pytest.raises(ValueError, match="not an ensemble snapshot"):
+            target._set_state(damaged)
+    assert pickle.dumps(target) == before

@@ -6,6 +6,15 @@ import numpy as np
 import pytest
 
 import orvanta
+from conftest import cells_of
+
+MODES = [
+    ("cloud", "atomstand"),
+    ("contact", "hot"),
+    ("contact", "cold"),
+    ("elcurrent1", "elcurrent1"),
+    ("elcurrent2", "elcurrent2"),
+]
 
 
 @pytest.fixture
@@ -27,16 +36,16 @@ def test_frames_read_back_as_the_bits_of_the_run(recorded):
     assert last.species[0] == "H"
     assert last.positions.dtype == np.longdouble
     # Every coordinate and velocity, to the last bit.
-    assert last.positions.tobytes() == end.positions[present].tobytes()
-    assert last.velocities.tobytes() == end.velocities[present].tobytes()
-    assert last.parameters.tobytes() == end.parameters.tobytes()
+    assert cells_of(last.positions) == cells_of(end.positions[present])
+    assert cells_of(last.velocities) == cells_of(end.velocities[present])
+    assert cells_of(last.parameters) == cells_of(end.parameters)
     assert last.time == 40 * end.parameters[0]
 
     e = last.to_ensemble()
     assert e.step == 40
     assert (e.present == present).all()
-    assert e.positions.tobytes() == np.where(present[:, None], end.positions, 0).tobytes()
-    assert e.parameters.tobytes() == end.parameters.tobytes()
+    assert cells_of(e.positions) == cells_of(np.where(present[:, None], end.positions, 0))
+    assert cells_of(e.parameters) == cells_of(end.parameters)
 
 
 def test_ase_reads_positions_species_and_velocities(recorded):
@@ -53,6 +62,32 @@ def test_ase_reads_positions_species_and_velocities(recorded):
                                rtol=1e-15, atol=0)
     assert list(atoms.arrays["id"]) == list(np.flatnonzero(present) + 1)
     assert atoms.info["Step"] == 40
+
+
+@pytest.mark.parametrize("example,boundary", MODES, ids=[m[1] for m in MODES])
+def test_ase_gives_the_kinetic_energy_of_the_runners_log(examples, run_program, tmp_path,
+                                                           example, boundary):
+    """Every frame: ASE's velocities are the frame's rounded to float64, its
+    masses 1, so its kinetic energy is the log's total, as near as a float64
+    sum of the rounded squares comes (a few units of the last place)."""
+    ase_io = pytest.importorskip("ase.io")
+    done = run_program("-q", "-n", 60, "--every", 20, "--boundary", boundary, "--species",
+                       "H,He,Li", "--trajectory", tmp_path / "t.xyz", "--log", tmp_path / "e.csv",
+                       examples / f"{example}.ato")
+    assert done.returncode == 0, done.stderr
+    lines = (tmp_path / "e.csv").read_text().splitlines()[1:]
+    logged = {int(line.split(",")[0]): np.longdouble(line.split(",")[2]) for line in lines}
+    frames = list(orvanta.read_trajectory(tmp_path / "t.xyz"))
+    atoms_list = ase_io.read(tmp_path / "t.xyz", index=":")
+    assert [f.step for f in frames] == [0, 20, 40, 60] == sorted(logged)
+    for frame, atoms in zip(frames, atoms_list):
+        velocities = frame.velocities.astype(np.float64)
+        assert np.array_equal(atoms.get_masses(), np.ones(len(atoms)))
+        assert np.array_equal(atoms.get_velocities(), velocities)
+        energy = atoms.get_kinetic_energy()
+        assert energy == 0.5 * np.vdot(velocities, velocities)
+        total = np.float64(logged[frame.step])
+        assert abs(energy - total) <= 16 * np.spacing(total), (frame.step, energy, total)
 
 
 def test_files_that_hold_no_trajectory_are_refused(tmp_path):
