@@ -32,11 +32,6 @@ void LimitFileSize(rlim_t bytes) {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-void LimitAddressSpace(rlim_t bytes) {
-  const rlimit limit{bytes, bytes};
-  setrlimit(RLIMIT_AS, &limit);
-}
-
 // The number of columns that a frame's comment line names in Properties=.
 long ColumnsNamed(const std::string& comment) {
   const auto at = comment.find("Properties=");
@@ -165,6 +160,11 @@ TEST_F(RunnerStreams, TheFileSizeLimitEndsOneFileAndTheOthersAreWritten) {
 
 // The address sanitizer needs more address space than these limits leave.
 #if !defined(__SANITIZE_ADDRESS__)
+void LimitAddressSpace(rlim_t bytes) {
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
 TEST_F(RunnerStreams, ALongLogIsWrittenAsItGrowsNotHeldInMemory) {
   GlobalState lone = LivelyEnsemble();  // one taon: no pairs, quick steps
   for (int j = 2; j <= MaxTaons; ++j) lone.TaonPresent[j] = 0;
