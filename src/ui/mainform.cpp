@@ -112,8 +112,9 @@ void TMainForm::ConnectHandlers() {
       field->onExit = [this, field, parameter] { CommitField(field, parameter); };
     }
   }
-  // Text fields would take Ctrl+arrows for moving the cursor by words; the
-  // window's shortcuts come first, as everywhere else in the window.
+  // Text fields would take Ctrl+arrows for moving the cursor by words and
+  // Ctrl+E for the end of the line; the window's shortcuts come first, as
+  // everywhere else in the window.
   for (QWidget* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
   Comment->installEventFilter(this);
   ConnectViewHandlers();
@@ -205,11 +206,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (windowHandle()->isExposed()) PaintOnExpose();
     return false;
   }
+  if (event->type() == QEvent::EnabledChange && watched == Go) UpdateToolsEnabled();
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (QAction* pan : {Left1, Right1, Up1, Down1}) {
-      if (pan->shortcut() == pressed) return true;  // not overridden: the shortcut fires
+    // Not overridden: the shortcut fires. Revert Run's Ctrl+Z is left to a
+    // text field, which undoes its typing with it.
+    for (QAction* item : {Left1, Right1, Up1, Down1, Step1, SavePicture1, Energy1}) {
+      if (item->shortcut() == pressed) return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);

@@ -12,11 +12,13 @@
 namespace orv {
 
 void NumericEdit::keyPressEvent(QKeyEvent* event) {
-  // Keys without a character (arrows, Delete, Home) move the cursor as usual;
-  // a typed character must pass the filter, control characters included, so
-  // Enter or Ctrl+V have no effect here either.
+  // Only typed characters go through the filter. Keys without a character
+  // (arrows, Delete, Home) and the editing shortcuts of a text field (Ctrl+Z,
+  // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X ...) work as in any field; Enter, a letter
+  // or a blank has no effect.
   const QString text = event->text();
-  if (!text.isEmpty()) {
+  const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  if (!text.isEmpty() && !shortcut) {
     const char32_t key = text.toUcs4().value(0);
     if (NumericKeyFilter(key) == U'\x1b') {
       event->accept();

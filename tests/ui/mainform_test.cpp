@@ -294,7 +294,6 @@ void MainFormTest::fieldsFilterKeysAndStoreOnLeaving() {
     field->selectAll();
     QTest::keyClicks(field, "1a2 x,E");
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClicks(field, "-5.");
     QTest::keyClick(field, Qt::Key_Backspace);
     QCOMPARE(field->text(), QString("12,-5"));
