@@ -27,7 +27,7 @@ using controls::SetFieldText;
 namespace {
 
 std::string TextOf(const QLineEdit* field) {
-  return field->text().toStdString();
+  return FieldNumberText(field->text());
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ void TMainForm::ShowRunParameters() {
 
 void TMainForm::CommitField(NumericEdit* field, int parameter) {
   // A text that is no number throws before anything is stored.
-  s_.RunParameters[parameter] = ParseExtended(field->text().toStdString(), DecimalSeparator());
+  s_.RunParameters[parameter] = ParseExtended(FieldNumberText(field->text()), DecimalSeparator());
 }
 
 void TMainForm::ShowHelp(const QString& fileName) {

@@ -135,6 +135,7 @@ void TMainForm::StepOnce() {
                              std::to_string(failure.step()));
   }
   ShowStep(s_);
+  ShowListing();  // the state it left, whether or not "Show Listing" is ticked
   ToolsAfterStep(s_);
 }
 
