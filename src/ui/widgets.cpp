@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolTip>
 
 #include "core/numtext.h"
@@ -26,6 +27,30 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   QLineEdit::keyPressEvent(event);
+}
+
+bool NumericEdit::TextFits() const {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  // The field's own margin on each side of the text, inside its contents.
+  constexpr int InnerMargin = 2;
+  const QRect room = style()
+                         ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                         .marginsRemoved(textMargins());
+  return fontMetrics().horizontalAdvance(text()) <= room.width() - 2 * InnerMargin;
+}
+
+bool NumericEdit::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (TextFits()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text(), this, rect());
+    }
+    return true;
+  }
+  return QLineEdit::event(event);
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {

@@ -16,13 +16,17 @@ namespace orv {
 
 // An edit field for numbers: every typed character goes through
 // NumericKeyFilter, and a character it turns into Escape is dropped. Leaving
-// the field calls onExit.
+// the field calls onExit. A text too long for the field shows whole in the
+// field's tooltip.
 class NumericEdit : public QLineEdit {
  public:
   explicit NumericEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
   std::function<void()> onExit;
+  // True when the whole text fits the field's room for text.
+  bool TextFits() const;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 };

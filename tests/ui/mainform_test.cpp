@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QToolTip>
+#include <QApplication>
 #include <filesystem>
 
 #include "app/startup.h"
@@ -71,6 +73,7 @@ class MainFormTest : public QObject {
   void fieldsFilterKeysAndStoreOnLeaving();
   void fieldWithNoNumberReportsAndKeepsTheOldValue();
   void resizeRuleFollowsTheRunPanel();
+  void cutFieldsAndViewButtonsHaveTooltips();
   void startsInEachOfTheFourStates();
   void helpCommandsOpenTheirFilesOrNameTheMissingOne();
   void aboutBoxHasItsLayout();
@@ -334,6 +337,39 @@ void MainFormTest::fieldWithNoNumberReportsAndKeepsTheOldValue() {
   f.EditDT->setFocus();
   QCOMPARE(TestDialogs().errors.size(), 1);
   QCOMPARE(f.state().RunParameters.C3, c3);
+}
+
+void MainFormTest::cutFieldsAndViewButtonsHaveTooltips() {
+  WindowFixture w;
+  TMainForm& f = w.Open();
+  auto tipOf = [](QWidget* widget) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QString("still shown");
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  // Values the 25-pixel group fields and the dt field cannot show whole.
+  const std::pair<NumericEdit*, QString> cut[] = {{f.GroupEdits[0][0], "12345678"},
+                                                  {f.GroupEdits[1][2], "123.456"},
+                                                  {f.GroupEdits[2][5], "3.14159265358979"},
+                                                  {f.EditDT, "0.000123456789012345"}};
+  for (const auto& [field, text] : cut) {
+    field->setText(text);
+    QVERIFY2(!field->TextFits(), qPrintable(field->objectName()));
+    QCOMPARE(tipOf(field), text);
+  }
+  // A text that fits has no tip.
+  f.GroupEdits[0][0]->setText("1");
+  QVERIFY(f.GroupEdits[0][0]->TextFits());
+  QCOMPARE(tipOf(f.GroupEdits[0][0]), QString());
+  // The nine view buttons say in words what they do, each its own.
+  QStringList tips;
+  for (QToolButton* b : {f.DaoBack, f.DaoTeta, f.DaoPsi, f.DaoPhi, f.DaoStop, f.DaoPhi1,
+                         f.DaoForvard, f.DaoTeta1, f.DaoPsi1}) {
+    QVERIFY2(!b->toolTip().isEmpty() && !tips.contains(b->toolTip()), qPrintable(b->objectName()));
+    tips << b->toolTip();
+  }
 }
 
 void MainFormTest::resizeRuleFollowsTheRunPanel() {
