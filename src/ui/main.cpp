@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   app.SetDialogs(&dialogs);
 
   orv::GlobalState state;
+  dialogs.currentFile = [&state] { return state.CurrentFileName; };
   orv::TMainForm mainForm(state, dialogs, orv::DefaultStartFilePath());
   orv::TEditDlg editDlg(state, dialogs, &mainForm);
   mainForm.SetEditDlg(&editDlg);
