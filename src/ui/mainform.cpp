@@ -32,7 +32,6 @@ namespace {
 // The window's client size: 854 x 525 from outer edge to outer edge, less
 // the frame, the caption and the menu bar.
 constexpr int ClientWidth = 846;
-constexpr int AreaHeight = 471;
 
 }  // namespace
 
@@ -56,7 +55,8 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
 
   area_ = new DrawingArea(this);
   area_->setObjectName("DrawingArea");
-  area_->resize(ClientWidth, AreaHeight);
+  area_->resize(ClientWidth, DesignAreaHeight);
+  area_->setMinimumSize(MinimumAreaWidth, MinimumAreaHeight);
   setCentralWidget(area_);
   BuildSwitchStrip(area_);
   BuildBottomPanel(area_);
@@ -69,7 +69,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   Timer->setInterval(300);
   ConnectHandlers();
 
-  resize(ClientWidth, AreaHeight + menuBar()->sizeHint().height());
+  resize(ClientWidth, DesignAreaHeight + menuBar()->sizeHint().height());
   if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
   layout()->activate();
   ApplyLayoutRule();

@@ -201,6 +201,11 @@ void ListingTable::SetColumnWidth(int width) {
   verticalHeader()->setFixedWidth(shown);
 }
 
+void ListingTable::ShareWidth() {
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  SetColumnWidth(std::max(0, (width() - 2 * frameWidth() - scrollBar) / ListingModel::Columns));
+}
+
 void ListingTable::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
   if (onDoubleClick) Reported(onDoubleClick)();

@@ -110,6 +110,9 @@ class ListingTable : public QTableView {
   ListingModel& listing() { return model_; }
   // Gives all four columns, the header column included, the same width.
   void SetColumnWidth(int width);
+  // Gives the four columns equal widths that fill the grid beside its
+  // scroll bar.
+  void ShareWidth();
   int columnWidthOfAll() const { return columnWidth_; }
   // The whole text of a value cell that is too narrow to show all of it;
   // empty when the cell shows its whole text.

@@ -74,6 +74,7 @@ class MainFormTest : public QObject {
   void fieldWithNoNumberReportsAndKeepsTheOldValue();
   void resizeRuleFollowsTheRunPanel();
   void cutFieldsAndViewButtonsHaveTooltips();
+  void smallestWindowKeepsEveryControlWhole();
   void startsInEachOfTheFourStates();
   void helpCommandsOpenTheirFilesOrNameTheMissingOne();
   void aboutBoxHasItsLayout();
@@ -375,30 +376,72 @@ void MainFormTest::cutFieldsAndViewButtonsHaveTooltips() {
 void MainFormTest::resizeRuleFollowsTheRunPanel() {
   WindowFixture w;
   TMainForm& f = w.Open();
+  const int designHeight = f.height();
+  // Wider, and taller as well: the bottom panel keeps its share of the
+  // height, and the listing shows more rows.
   for (int extra : {0, 6, 60, 61, 300}) {
-    f.resize(846 + extra, f.height());
+    f.resize(846 + extra, designHeight + 2 * extra);
     QCoreApplication::processEvents();
     const int L = f.Panel1->x();
+    const int area = f.centralWidget()->height();
+    const int pan = std::max(182, area * 182 / 471);
+    QCOMPARE(f.Pan->height(), pan);
+    QCOMPARE(f.Panel1->height(), pan);
     QCOMPARE(L, f.centralWidget()->width() - 273);
-    QCOMPARE(f.FName->width(), L - 2);
+    QCOMPARE(f.FName->geometry(), QRect(0, pan - 29, L - 2, 21));
     QCOMPARE(f.Comment->width(), L - 2);
+    QCOMPARE(f.PageControl->size(), QSize(L - 5, pan - 30));
     QCOMPARE(f.Comment->height(), f.PageControl->height() - 29);
-    QCOMPARE(f.PageControl->width(), L - 5);
-    QCOMPARE(f.DaonsTable->width(), L - 7);
-    QCOMPARE(f.DaonsTable->columnWidthOfAll(), (L - 35) / 6);
-    QCOMPARE(f.DaonsTable->horizontalHeader()->sectionSize(2), (L - 35) / 6);
-    QCOMPARE(f.DaonsTable->verticalHeader()->width(), (L - 35) / 6);
+    QCOMPARE(f.DaonsTable->size(), QSize(L - 7, pan - 58));
+    // The four columns fill the grid beside its scroll bar.
+    const int column = f.DaonsTable->columnWidthOfAll();
+    const int room = f.DaonsTable->verticalHeader()->width() + f.DaonsTable->viewport()->width();
+    QVERIFY2(4 * column <= room && 4 * column > room - 4, qPrintable(QString::number(extra)));
+    QCOMPARE(f.DaonsTable->horizontalHeader()->sectionSize(2), column);
+    QCOMPARE(f.DaonsTable->verticalHeader()->width(), column);
+    // Every row that fits is shown.
+    const int rows = f.DaonsTable->viewport()->height() / 18;
+    QCOMPARE(f.DaonsTable->rowAt(18 * rows - 1), rows - 1);
     QCOMPARE(f.state().ScreenCenterX, HalfRoundedToEven(f.OuterWidth()));
     QCOMPARE(f.state().ScreenCenterY, HalfRoundedToEven(f.PanTop()));
     QCOMPARE(f.canvas().size(), QSize(f.centralWidget()->width(), f.PanTop()));
   }
-  // Six pixels more panel width, one pixel more per column.
-  f.resize(846, f.height());
+  f.resize(846, designHeight);
   QCoreApplication::processEvents();
-  const int narrow = f.DaonsTable->columnWidthOfAll();
-  f.resize(846 + 6, f.height());
+  QCOMPARE(f.Pan->height(), 182);
+  const int designRows = f.DaonsTable->viewport()->height() / 18;
+  QCOMPARE(designRows, 5);
+  f.resize(846, 2 * designHeight);
   QCoreApplication::processEvents();
-  QCOMPARE(f.DaonsTable->columnWidthOfAll(), narrow + 1);
+  QVERIFY(f.DaonsTable->viewport()->height() / 18 >= 3 * designRows);
+}
+
+void MainFormTest::smallestWindowKeepsEveryControlWhole() {
+  WindowFixture w;
+  TMainForm& f = w.Open();
+  f.resize(500, 200);
+  QCoreApplication::processEvents();
+  QWidget* area = f.centralWidget();
+  QCOMPARE(area->size(), QSize(634, 255));
+  QCOMPARE(f.size(), f.minimumSize().expandedTo(f.minimumSizeHint()));
+  // Each control lies whole inside the drawing area, the switch strip above
+  // the bottom panel, and what stands beside the run panel left of it.
+  const QRect whole = area->rect();
+  for (QWidget* child : area->findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(&f)) continue;
+    const QRect at(child->mapTo(area, QPoint(0, 0)), child->size());
+    QVERIFY2(whole.contains(at), qPrintable(child->objectName()));
+  }
+  for (QWidget* strip : {static_cast<QWidget*>(f.Blockade), static_cast<QWidget*>(f.RadioButton3),
+                         static_cast<QWidget*>(f.ElecCurrent2)}) {
+    QVERIFY2(strip->geometry().bottom() < f.PanTop(), qPrintable(strip->objectName()));
+  }
+  for (QWidget* beside : {static_cast<QWidget*>(f.Taoscope), static_cast<QWidget*>(f.PageControl),
+                          static_cast<QWidget*>(f.FName)}) {
+    QVERIFY2(beside->geometry().right() < f.Panel1->x(), qPrintable(beside->objectName()));
+  }
+  QVERIFY(f.Panel1->rect().contains(f.ShowList->geometry()));
+  QVERIFY(f.Panel1->rect().contains(f.Go->geometry()));
 }
 
 void MainFormTest::startsInEachOfTheFourStates() {
