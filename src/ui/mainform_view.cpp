@@ -65,11 +65,13 @@ SceneStyle TMainForm::Style() const {
 }
 
 void TMainForm::PaintEnsemble() {
+  area_->ResizeCanvas(area_->width(), PanTop());  // the window may have moved to another screen
   orv::PaintEnsemble(s_, area_->canvas(), Style(), dots_);
   ShowCanvas();
 }
 
 void TMainForm::PaintSpiral() {
+  area_->ResizeCanvas(area_->width(), PanTop());
   orv::PaintSpiral(s_, area_->canvas(), Style());
   ShowCanvas();
 }

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolTip>
+#include <cmath>
 
 #include "core/numtext.h"
 #include "ui/errorreport.h"
@@ -84,8 +85,14 @@ DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
 void DrawingArea::ResizeCanvas(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  if (canvas_.width() != width || canvas_.height() != height) {
-    canvas_ = QImage(width, height, QImage::Format_RGB32);
+  // The canvas has the screen's pixels: a ratio of 2 or 1.5 paints the scene
+  // finer instead of enlarging a picture of the window's size.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(static_cast<int>(std::ceil(width * ratio)),
+                     static_cast<int>(std::ceil(height * ratio)));
+  if (canvas_.size() != pixels || canvas_.devicePixelRatio() != ratio) {
+    canvas_ = QImage(pixels, QImage::Format_RGB32);
+    canvas_.setDevicePixelRatio(ratio);
     canvas_.fill(Qt::black);
   }
 }
@@ -93,7 +100,10 @@ void DrawingArea::ResizeCanvas(int width, int height) {
 void DrawingArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), palette().window());
-  painter.drawImage(event->rect().topLeft(), canvas_, event->rect());
+  // The canvas at its logical size; the painter clips it to the region to
+  // repaint and, with the canvas's ratio that of the screen, copies its pixels.
+  painter.setClipRect(event->rect());
+  painter.drawImage(QPointF(0, 0), canvas_);
 }
 
 void DrawingArea::mousePressEvent(QMouseEvent* event) {

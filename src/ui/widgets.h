@@ -62,7 +62,8 @@ class DrawingArea : public QWidget {
  public:
   explicit DrawingArea(QWidget* parent = nullptr);
   QImage& canvas() { return canvas_; }
-  // Makes the canvas width x height; its content is then undefined.
+  // Makes the canvas width x height in the window's coordinates, with the
+  // screen's device pixel ratio; when that changes, its content is undefined.
   void ResizeCanvas(int width, int height);
 
   std::function<void(QMouseEvent*)> onMousePress;
