@@ -10,6 +10,7 @@
 
 #include "core/global.h"
 #include "io/documents.h"
+#include "io/processio.h"
 #include "ui/aboutbox.h"
 #include "ui/commandline.h"
 #include "ui/dialogs.h"
@@ -19,6 +20,11 @@
 
 int main(int argc, char** argv) {
   using Action = orv::WindowCommandLine::Action;
+  // A save beyond the file size limit (ulimit -f) or into a closed pipe is
+  // reported as the write error it is, instead of ending the window with its
+  // unsaved state; no file the window opens takes a closed standard stream.
+  orv::KeepStandardDescriptors();
+  orv::IgnoreWriteSignals();
   // The whole command line is judged before the application exists, so that
   // answers and refusals need no display.
   const orv::WindowCommandLine command = orv::ParseWindowCommandLine(argc, argv);

@@ -19,6 +19,7 @@ namespace orv {
 // the field calls onExit. A text too long for the field shows whole in the
 // field's tooltip.
 class NumericEdit : public QLineEdit {
+  Q_OBJECT
  public:
   explicit NumericEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
   std::function<void()> onExit;
