@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -35,6 +35,7 @@ std::optional<QString> QtDialogs::ChooseFile(QWidget* parent, const FileRequest&
   if (save) {
     // The save dialog replaces an existing file without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.suggestedName.isEmpty()) dialog.selectFile(request.suggestedName);
   } else {
     // The open dialog takes a name of a file that does not exist; the read
     // that follows reports it.

@@ -18,6 +18,9 @@ namespace orv {
 struct FileRequest {
   QString filter;
   QString defaultSuffix;
+  // The name a save dialog offers at first (a folder in it is where the
+  // dialog starts); empty for none.
+  QString suggestedName = {};
 };
 
 class Dialogs {

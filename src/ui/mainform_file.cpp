@@ -93,6 +93,12 @@ void TMainForm::OpenEnsembleFile(const QString& name) {
 
 void TMainForm::SaveToCurrentFile() {
   if (s_.SpiralView) return;
+  // No file was opened or saved yet (the stable structure of an empty start
+  // file): the name shown is a title, not a file, so Save asks for one.
+  if (s_.StartFileName.empty()) {
+    SaveAs();
+    return;
+  }
   PackTaonRecord(s_);
   WriteTaonFile(s_, s_.CurrentFileName);
 }

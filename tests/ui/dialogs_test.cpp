@@ -60,17 +60,30 @@ void DialogsTest::fileDialogsStartNearTheCurrentFile() {
   // dialog starts where that choice was made.
   const std::string chosen = pictures / "sub/shot.png";
   std::optional<QString> answer;
-  (void)StartFolderOf([&] { answer = dialogs.SaveFile(nullptr, {"PNG pictures (*.png)", "png"}); },
-                      [&](QFileDialog* d) {
-                        d->selectFile(QString::fromStdString(chosen));
-                        QMetaObject::invokeMethod(d, "accept");
-                      });
+  (void)StartFolderOf(
+      [&] {
+        answer = dialogs.SaveFile(nullptr, {"PNG pictures (*.png)", "png"});
+      },
+      [&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(chosen));
+        QMetaObject::invokeMethod(d, "accept");
+      });
   QVERIFY(answer.has_value());
   QCOMPARE(QFileInfo(*answer).fileName(), QString("shot.png"));
   current = ensembles / "gone/ring.ato";
   QCOMPARE(QDir(StartFolderOf([&] { (void)dialogs.SaveFile(nullptr, request); }, reject))
                .canonicalPath(),
            Canonical(pictures / "sub"));
+  // A save dialog with a suggested name offers it, in its folder.
+  FileRequest named = request;
+  named.suggestedName = QString::fromStdString(ensembles / "typed.ato");
+  answer.reset();
+  const QString folder =
+      StartFolderOf([&] { answer = dialogs.SaveFile(nullptr, named); },
+                    [](QFileDialog* d) { QMetaObject::invokeMethod(d, "accept"); });
+  QCOMPARE(QDir(folder).canonicalPath(), Canonical(ensembles.path()));
+  QVERIFY(answer.has_value());
+  QCOMPARE(QFileInfo(*answer).fileName(), QString("typed.ato"));
   // A relative name is taken from the working folder.
   current = "This is a stabil structur of taons";
   QCOMPARE(QDir(StartFolderOf([&] { (void)dialogs.OpenFile(nullptr, request); }, reject))
