@@ -11,8 +11,15 @@
 #   05-help-viewer.png       Help > English Help
 #   06-energy-window.png     Tools > Energy, then a run of two seconds
 #   07-null-of-velocity.png  the run panel's "0" clicked: it reads "Yes Null"
+#   08-minimum-size.png      the example after a run, the window at its minimum size
+#   09-large-size.png        the same window at 1900 x 1040, at the screen's corner
+#   10-scale-2-spiral.png    QT_SCALE_FACTOR=2: a fresh start, the spiral
+#   11-scale-2-taon-view.png QT_SCALE_FACTOR=2: the example, numbers on, 3 steps
+#   12-scale-2-editor.png    QT_SCALE_FACTOR=2: File > New
+#   13-scale-1.5-taon-view.png  QT_SCALE_FACTOR=1.5: as 11
 #
 # Usage: tools/window-tour.sh BUILD_DIR OUT_DIR
+# With TOUR_DISPLAY=N the server takes display :N instead of a free one.
 # Needs Xvfb, xdotool and ImageMagick's import (tools/debian-packages.txt).
 set -euo pipefail
 
@@ -37,9 +44,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display number and writes it to a file.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# The server picks a free display number and writes it to a file, unless
+# one is given.
+if [[ -n "${TOUR_DISPLAY:-}" ]]; then
+  echo "$TOUR_DISPLAY" >"$work/display.wanted"
+  Xvfb ":$TOUR_DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -e "/tmp/.X11-unix/X$TOUR_DISPLAY" ]] && break
+    sleep 0.1
+  done
+  [[ -e "/tmp/.X11-unix/X$TOUR_DISPLAY" ]] && mv "$work/display.wanted" "$work/display"
+else
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+fi
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
   sleep 0.1
@@ -69,11 +88,14 @@ main_window() {
 }
 
 # Clicks at x, y of the window's client area, measured from its bottom-right
-# corner, where the run panel keeps its place.
+# corner, where the run panel keeps its place (in the window's coordinates,
+# which QT_SCALE_FACTOR enlarges on the screen).
 click_from_corner() {
-  local id=$1 dx=$2 dy=$3 width height
+  local id=$1 dx=$2 dy=$3 width height scale=${QT_SCALE_FACTOR:-1}
   eval "$(xdotool getwindowgeometry --shell "$id")"
   width=$WIDTH height=$HEIGHT
+  dx=$(awk -v d="$dx" -v s="$scale" 'BEGIN { printf "%d", d * s }')
+  dy=$(awk -v d="$dy" -v s="$scale" 'BEGIN { printf "%d", d * s }')
   xdotool mousemove --window "$id" $((width - dx)) $((height - dy)) click 1
 }
 
@@ -144,4 +166,55 @@ click_from_corner "$window" $((panel - 23)) $((182 - 104 - 11))
 sleep 1
 xdotool key Escape
 shot 07-null-of-velocity.png 1
+stop
+
+# The example after a short run with the listing on, at the window's minimum
+# size (from its size hints: without a window manager nothing enforces it),
+# then large.
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+click_from_corner "$window" $((panel - 16 - 8)) $((182 - 8))
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))
+sleep 1
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))
+read -r min_width min_height < <(xprop -id "$window" WM_NORMAL_HINTS |
+  sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+echo "minimum size: ${min_width} x ${min_height}"
+xdotool windowsize --sync "$window" "$min_width" "$min_height" 2>/dev/null || true
+shot 08-minimum-size.png 2
+xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
+xdotool windowsize --sync "$window" 1900 1040 2>/dev/null || true
+shot 09-large-size.png 2
+stop
+
+# On a screen of device pixel ratio 2: the spiral of a fresh start, the
+# example with its slot numbers after three steps, the editor.
+export QT_SCALE_FACTOR=2
+export XDG_CONFIG_HOME="$work/config-scaled"
+mkdir -p "$XDG_CONFIG_HOME"
+start
+window=$(main_window)
+shot 10-scale-2-spiral.png 2
+stop
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+xdotool key F7 F9 F9 F9
+shot 11-scale-2-taon-view.png 2
+xdotool key F2
+shot 12-scale-2-editor.png 2
+xdotool key Escape
+stop
+
+# And at 1.5, where a device pixel is not a whole part of a window pixel.
+export QT_SCALE_FACTOR=1.5
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+xdotool key F7 F9 F9 F9
+shot 13-scale-1.5-taon-view.png 2
 stop

@@ -143,14 +143,18 @@ class TMainForm : public QMainWindow {
   // shows more rows.
   static constexpr int DesignAreaHeight = 471;
   // The smallest drawing area at which every control is whole: the switch
-  // strip (593 wide, 73 high) above the bottom panel, and beside the run
-  // panel the colouring pair, which ends at 361.
+  // strip (593 wide, 73 high) and the picture above the bottom panel, and
+  // beside the run panel the colouring pair, which ends at 361.
   static constexpr int SwitchStripHeight = 73;
   static constexpr int NullButtonWidth = 47;
   static constexpr int RunPanelShift = NullButtonWidth - 17;
   static constexpr int RunPanelWidth = 243 + RunPanelShift;
   static constexpr int MinimumAreaWidth = std::max(593, 361 + RunPanelWidth);
-  static constexpr int MinimumAreaHeight = SwitchStripHeight + PanHeight;
+  // Above the bottom panel the picture keeps a band whose middle, the view's
+  // centre, lies MinimumPictureHeight / 2 below the switch strip, so that the
+  // picture is never wholly covered.
+  static constexpr int MinimumPictureHeight = 64;
+  static constexpr int MinimumAreaHeight = 2 * SwitchStripHeight + MinimumPictureHeight + PanHeight;
 
   // Construction, in mainform_layout.cpp.
   void BuildSwitchStrip(QWidget* area);

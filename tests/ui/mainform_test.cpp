@@ -1,6 +1,7 @@
 // The main window by itself: controls, menus and shortcuts, the listing, the
 // parameter fields, the resize rule and the four ways it can start.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
@@ -16,7 +17,6 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QToolTip>
-#include <QApplication>
 #include <filesystem>
 
 #include "app/startup.h"
@@ -422,7 +422,7 @@ void MainFormTest::smallestWindowKeepsEveryControlWhole() {
   f.resize(500, 200);
   QCoreApplication::processEvents();
   QWidget* area = f.centralWidget();
-  QCOMPARE(area->size(), QSize(634, 255));
+  QCOMPARE(area->size(), QSize(634, 392));
   QCOMPARE(f.size(), f.minimumSize().expandedTo(f.minimumSizeHint()));
   // Each control lies whole inside the drawing area, the switch strip above
   // the bottom panel, and what stands beside the run panel left of it.
@@ -432,10 +432,15 @@ void MainFormTest::smallestWindowKeepsEveryControlWhole() {
     const QRect at(child->mapTo(area, QPoint(0, 0)), child->size());
     QVERIFY2(whole.contains(at), qPrintable(child->objectName()));
   }
+  int stripBottom = 0;
   for (QWidget* strip : {static_cast<QWidget*>(f.Blockade), static_cast<QWidget*>(f.RadioButton3),
                          static_cast<QWidget*>(f.ElecCurrent2)}) {
     QVERIFY2(strip->geometry().bottom() < f.PanTop(), qPrintable(strip->objectName()));
+    stripBottom = std::max(stripBottom, strip->geometry().bottom() + 1);
   }
+  // The picture is not wholly covered: the view's centre shows, 32 pixels
+  // below the strip.
+  QCOMPARE(f.state().ScreenCenterY, stripBottom + 32);
   for (QWidget* beside : {static_cast<QWidget*>(f.Taoscope), static_cast<QWidget*>(f.PageControl),
                           static_cast<QWidget*>(f.FName)}) {
     QVERIFY2(beside->geometry().right() < f.Panel1->x(), qPrintable(beside->objectName()));
