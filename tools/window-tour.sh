@@ -137,9 +137,15 @@ shot 03-during-a-run.png 2
 click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))  # Stop
 sleep 1
 
-# The editor, then away with Escape.
+# The editor, then away with Escape. Its caption is its own, with nothing
+# appended to it.
 xdotool key F2
 shot 04-editor.png 2
+if ! xdotool search --onlyvisible --name "^ Editing of gravon's or taon's values\$" >/dev/null; then
+  echo "$0: the editor's caption is not its own:" >&2
+  xdotool search --onlyvisible --name "Editing" getwindowname >&2 || true
+  exit 1
+fi
 xdotool key Escape
 sleep 1
 
