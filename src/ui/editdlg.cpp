@@ -16,6 +16,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
+#include "ui/filenames.h"
 #include "ui/filerequests.h"
 #include "ui/listingcells.h"
 #include "ui/widgets.h"
@@ -27,7 +28,7 @@ using controls::SetFieldText;
 namespace {
 
 std::string TextOf(const QLineEdit* field) {
-  return field->text().toStdString();
+  return FieldNumberText(field->text());
 }
 
 }  // namespace
@@ -82,6 +83,9 @@ void TEditDlg::ConnectHandlers() {
   // The numeric fields drop the Escape key as any other filtered key, but in
   // the dialog Escape still means Cancel.
   for (NumericEdit* field : findChildren<NumericEdit*>()) field->installEventFilter(this);
+  // Enter in the FileName field means OK, whose save dialog offers the name
+  // typed there, not "&Yes", which would store the slot shown.
+  EditFileName->installEventFilter(this);
 }
 
 void TEditDlg::OnClick(QAbstractButton* button, void (TEditDlg::*handler)()) {
@@ -132,6 +136,13 @@ bool TEditDlg::eventFilter(QObject* watched, QEvent* event) {
     reject();
     return true;
   }
+  if (event->type() == QEvent::KeyPress && watched == EditFileName) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OKBtn->click();
+      return true;
+    }
+  }
   if (event->type() == QEvent::Resize && watched == TopLeftCell->parent()) {
     TopLeftCell->setGeometry(static_cast<QWidget*>(watched)->rect());
   }
@@ -151,7 +162,7 @@ void TEditDlg::SelectRow(int row) {
 }
 
 void TEditDlg::ReloadFields() {
-  SetFieldText(EditFileName, QString::fromStdString(s_.CurrentFileName));
+  SetFieldText(EditFileName, ShownName(s_.CurrentFileName));
   ShowSlotInEditor();
   for (int k = 0; k < TRunParameters::Count; ++k) {
     SetFieldText(ParamEdits[k], NumberText(s_.RunParameters[k]));
@@ -212,9 +223,12 @@ std::array<std::string, TRunParameters::Count> TEditDlg::ParameterTexts() const 
 
 std::optional<std::string> TEditDlg::AskSaveFile() {
   ownWindowShown_ = true;
-  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
+  // The save dialog offers the name in the FileName field, typed or shown.
+  FileRequest request = TaonsFiles();
+  request.suggestedName = EditFileName->text();
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, request);
   if (!chosen) return std::nullopt;
-  return chosen->toStdString();
+  return FileNameBytes(*chosen);
 }
 
 void TEditDlg::Accept() {
@@ -237,7 +251,7 @@ void TEditDlg::SaveCopy() {
   const auto texts = ParameterTexts();
   const auto name = AskSaveFile();
   if (!name) return;
-  SetFieldText(EditFileName, QString::fromStdString(*name));
+  SetFieldText(EditFileName, ShownName(*name));
   const TRunParameters params = ParseRunParameters(texts, LocaleDecimalSeparator());
   SaveEnsembleCopy(s_, *name, params);
 }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -68,7 +69,7 @@ class TMainForm : public QMainWindow {
   // The ensemble file given on the command line, opened as Open opens a
   // chosen one once the event loop runs, so the window first stands as the
   // start-up left it. A relative name is taken from the working folder.
-  void OpenGivenFile(const QString& name);
+  void OpenGivenFile(const std::string& name);
 
   // Window events, callable by tests as the toolkit would call them.
   void PaintOnExpose();
@@ -137,9 +138,23 @@ class TMainForm : public QMainWindow {
   // on each side): the controls right of it stand RunPanelShift further right
   // than beside a 17-pixel button, and the run panel is as much wider.
   static constexpr int PanHeight = 182;
+  // The drawing area's height at the design size of the window; a taller
+  // area gives the bottom panel the same share of it, so that the listing
+  // shows more rows.
+  static constexpr int DesignAreaHeight = 471;
+  // The smallest drawing area at which every control is whole: the switch
+  // strip (593 wide, 73 high) and the picture above the bottom panel, and
+  // beside the run panel the colouring pair, which ends at 361.
+  static constexpr int SwitchStripHeight = 73;
   static constexpr int NullButtonWidth = 47;
   static constexpr int RunPanelShift = NullButtonWidth - 17;
   static constexpr int RunPanelWidth = 243 + RunPanelShift;
+  static constexpr int MinimumAreaWidth = std::max(593, 361 + RunPanelWidth);
+  // Above the bottom panel the picture keeps a band whose middle, the view's
+  // centre, lies MinimumPictureHeight / 2 below the switch strip, so that the
+  // picture is never wholly covered.
+  static constexpr int MinimumPictureHeight = 64;
+  static constexpr int MinimumAreaHeight = 2 * SwitchStripHeight + MinimumPictureHeight + PanHeight;
 
   // Construction, in mainform_layout.cpp.
   void BuildSwitchStrip(QWidget* area);
@@ -195,16 +210,20 @@ class TMainForm : public QMainWindow {
   void NewEnsemble();
   void OpenFile();
   // Open's steps once the file is chosen.
-  void OpenEnsembleFile(const QString& name);
+  void OpenEnsembleFile(const std::string& name);
   void SaveToCurrentFile();
   void SaveAs();
   // Saves the ensemble under name and makes it the current and start file.
-  void SaveEnsembleAs(const QString& name);
+  void SaveEnsembleAs(const std::string& name);
   // FName shows the current file: the one Save writes.
   void ShowFileName();
   void ZeroVelocitiesAndSave();
   void NoteCommentChanged();
   void OfferToSaveComment();
+  // A commentary read from its file becomes the memo's text; no change.
+  void ShowCommentary(const std::string& text);
+  // The memo's lines as it holds them.
+  QStringList MemoLines() const;
 
   // The "Tools" menu, in mainform_tools.cpp.
   void BuildToolsMenu();
@@ -252,7 +271,8 @@ class TMainForm : public QMainWindow {
   int32_t recordEvery_ = 10;
   QString recordName_;
   EnergyWindow* energy_ = nullptr;
-  bool toolRun_ = false;  // a run or a single step is in progress
+  bool toolRun_ = false;             // a run or a single step is in progress
+  bool commentShownExactly_ = true;  // the memo shows its source file's text as it was read
 };
 
 }  // namespace orv
