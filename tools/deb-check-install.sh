@@ -72,7 +72,9 @@ assert orvanta.__version__ == version, orvanta.__version__
 ensemble = orvanta.load(given)
 assert ensemble.run(50) == 50
 ensemble.save(out)
-print("the module ran 50 steps from", orvanta.__file__)
+# A sweep of the installed module, on worker processes of its own.
+assert orvanta.sweep(lambda e: e.run(5), [ensemble, ensemble], workers=2) == [5, 5]
+print("the module ran 50 steps and a sweep from", orvanta.__file__)
 PY
 cmp /debs/reference.ato "$work/module.ato" || fail "the module's 50 steps differ from the build tree's"
 
@@ -143,8 +145,8 @@ kept=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/packages-before.
 echo "nothing of Orvanta is left; $(grep -c . <<<"$new" || true) other new paths come with the packages that apt keeps: ${kept:-none}"
 
 step "pip install . into a virtual environment, as docs/python.md gives it"
-apt install -y cmake g++ python3-dev python3-numpy python3-venv python3-setuptools python3-wheel \
-  pybind11-dev >"$work/apt-pip.log" 2>&1 || {
+apt install -y cmake g++ python3-dev python3-numpy python3-cloudpickle python3-venv \
+  python3-setuptools python3-wheel pybind11-dev >"$work/apt-pip.log" 2>&1 || {
   cat "$work/apt-pip.log" >&2
   fail "apt install of what pip needs"
 }
