@@ -98,8 +98,12 @@ wait "$window" "$xvfb" 2>/dev/null || true
 echo "the window came up with $opened"
 
 step "man orvanta-run"
-man -P cat orvanta-run 2>/dev/null | grep -q -- '--trajectory' || fail "man orvanta-run shows no --trajectory"
-man -P cat orvanta 2>/dev/null | grep -q -- '--version' || fail "man orvanta shows no --version"
+# Each command's whole output is taken before it is searched: grep -q ends at
+# the first match, and under pipefail the writer's broken pipe would fail it.
+page=$(man -P cat orvanta-run 2>/dev/null || true)
+grep -q -- '--trajectory' <<<"$page" || fail "man orvanta-run shows no --trajectory"
+page=$(man -P cat orvanta 2>/dev/null || true)
+grep -q -- '--version' <<<"$page" || fail "man orvanta shows no --version"
 echo "both manual pages are there"
 
 step "file managers offer Orvanta for .ato files"
@@ -107,8 +111,9 @@ step "file managers offer Orvanta for .ato files"
 cp "$examples/cloud.ato" "$work/x.ato"
 type=$(gio info -a standard::content-type "$work/x.ato" | sed -n 's/^ *standard::content-type: //p')
 [ "$type" = "application/x-orvanta-ensemble" ] || fail "x.ato is of type '$type'"
-gio mime application/x-orvanta-ensemble | grep -q 'orvanta.desktop' ||
-  fail "no application is registered for .ato files: $(gio mime application/x-orvanta-ensemble)"
+handlers=$(gio mime application/x-orvanta-ensemble 2>&1 || true)
+grep -q 'orvanta.desktop' <<<"$handlers" ||
+  fail "no application is registered for .ato files: $handlers"
 grep -q '^application/x-orvanta-ensemble=.*orvanta.desktop' /usr/share/applications/mimeinfo.cache ||
   fail "update-desktop-database did not run"
 echo "x.ato is an Orvanta ensemble, opened by orvanta.desktop"
@@ -118,7 +123,9 @@ apt purge -y -q --autoremove orvanta python3-orvanta >"$work/apt-purge.log" 2>&1
   cat "$work/apt-purge.log" >&2
   fail "apt purge"
 }
-if dpkg-query -W -f='${Status}\n' orvanta python3-orvanta 2>/dev/null | grep -q installed; then
+status=$(dpkg-query -W -f='${Status}\n' orvanta python3-orvanta 2>/dev/null || true)
+# A package that is gone is unknown to dpkg-query or "not-installed".
+if grep -v -q -e 'not-installed$' -e '^$' <<<"$status"; then
   fail "a package is still installed"
 fi
 left=()
