@@ -83,7 +83,9 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
   Ensemble& e = self.cast<Ensemble&>();
   const RunningMark running(e);
   InterruptWatch watch;
-  ForceEvaluator evaluator;  // its worker threads serve the whole run
+  // Kept from run to run; the law threads are the process's and outlive both.
+  ForceEvaluator& evaluator = e.evaluator.Get();
+  if (!forkedChild) evaluator.StartThreads(rq.threads);
   int32_t done = 0;
   while (done < rq.steps) {
     StepsWithoutGil(e, rq, watch, evaluator, done);

@@ -1,7 +1,5 @@
 #include "core/lawfast.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <cmath>
 
@@ -17,6 +15,9 @@ namespace {
 // row sums close together; never fewer than PairChunkMin.
 constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
+// How long a participant done with its pair scalars spins for the others
+// before it sleeps.
+constexpr int BarrierMicros = 50;
 
 // Counters that every participant updates, each on a cache line of its own,
 // apart from the fields the participants only read.
@@ -45,7 +46,7 @@ class Evaluation {
   // One participant's part: pair scalars until none is left, then, once every
   // participant is done with them, row sums until none is left. Each thread
   // tests its own flags.
-  void Run() {
+  void Run(int participant) {
     ClearFloatFlags();
     const int count = static_cast<int>(pairs_.pairs.size());
     for (int c = 0, end = 0; TakePairs(count, c, end);) {
@@ -54,10 +55,11 @@ class Evaluation {
     TestFlags();
     if (participants_ > 1) AllPairsDone();
     if (Failed()) return;
+    // Rows cost alike: each participant sums a fixed block of them.
     const int targets = static_cast<int>(pairs_.targets.size());
-    for (int i = nextSum_.value.fetch_add(1); i < targets; i = nextSum_.value.fetch_add(1)) {
-      SumRow(pairs_.targets[i]);
-    }
+    const int first = targets * participant / participants_;
+    const int last = targets * (participant + 1) / participants_;
+    for (int i = first; i < last; ++i) SumRow(pairs_.targets[i]);
     TestFlags();
   }
 
@@ -84,15 +86,13 @@ class Evaluation {
 
   // Waits until every participant has arrived here.
   void AllPairsDone() {
-    std::atomic<int>& arrived = arrived_.value;
-    if (arrived.fetch_add(1) + 1 == participants_) {
-      arrived.notify_all();
+    const uint32_t all = static_cast<uint32_t>(participants_);
+    if (arrived_.fetch_add(1) + 1 == all) {
+      WakeSleepers(arrived_, arrivedSleepers_);
       return;
     }
-    auto all = [&arrived, this] { return arrived.load() == participants_; };
-    if (SpinUntil(all)) return;
-    for (int seen = arrived.load(); seen != participants_; seen = arrived.load()) {
-      arrived.wait(seen);
+    for (uint32_t seen = arrived_.load(); seen != all; seen = arrived_.load()) {
+      WaitForChange(arrived_, seen, arrivedSleepers_, BarrierMicros);
     }
   }
 
@@ -164,8 +164,8 @@ class Evaluation {
   const int participants_;
   Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
   SharedCounter nextPair_;
-  SharedCounter nextSum_;
-  SharedCounter arrived_;
+  alignas(64) std::atomic<uint32_t> arrived_{0};  // participants done with the pair scalars
+  std::atomic<int> arrivedSleepers_{0};
   alignas(64) std::atomic<bool> failed_{false};
 };
 
@@ -234,18 +234,24 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   }
   const int pairCount = static_cast<int>(pairs_.pairs.size());
   const int cpus = threads < 1 && pairCount > PairsPerThread ? UsableCpus() : 1;
-  const int count = ThreadsFor(threads, pairCount, cpus);
+  const int wanted = ThreadsFor(threads, pairCount, cpus);
+  // The process's law threads, unless another evaluation holds them.
+  const PoolLease lease;
+  WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
+  const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
   Evaluation ev(request, plan, pairs_, math_, result, beta_.data(), dist_.data(), count);
-  pool_.Run(count, [&ev](int) { ev.Run(); });
+  if (count > 1) {
+    pool->Run(count, [&ev](int participant) { ev.Run(participant); });
+  } else {
+    ev.Run(0);
+  }
   return !ev.Failed();
 }
 
-int UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int cpus = CPU_COUNT(&set);
-  return cpus < 1 ? 1 : cpus;
+void ForceEvaluator::StartThreads(int threads) {
+  if (threads == 1) return;
+  const PoolLease lease;
+  if (lease.pool() != nullptr) lease.pool()->Prepare(ThreadCount(threads));
 }
 
 int ThreadCount(int threads) {
