@@ -17,7 +17,7 @@ constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
 // How long a participant done with its pair scalars spins for the others
 // before it sleeps.
-constexpr int BarrierMicros = 50;
+constexpr int BarrierMicros = 100;
 
 // Counters that every participant updates, each on a cache line of its own,
 // apart from the fields the participants only read.

@@ -69,8 +69,8 @@ Extended FastShape(const GroupPlan& g, const MathRoutines& m, int t, Extended r,
                    bool pairModerate) {
   const Extended x = g.q[t] * r;
   if (Vanishes(g, t, x, pairModerate)) return 0;
-  const Extended L = m.Log(x);
-  const Extended lnWqr = g.wqIsQ[t] ? L : m.Log(g.wq[t] * r);
+  const Extended L = LawLog(m, x);
+  const Extended lnWqr = g.wqIsQ[t] ? L : LawLog(m, g.wq[t] * r);
   const Extended x20 = m.Exp(20 * L);
   const Extended invWqr = m.Exp(-1 * lnWqr);
   const Extended x18 = m.Exp(18 * L);
@@ -82,7 +82,7 @@ Extended FastShape(const GroupPlan& g, const MathRoutines& m, int t, Extended r,
 Extended FastExponential(const GroupPlan& g, const MathRoutines& m, Extended r) {
   if (!(r > g.G)) return 0;
   const Extended d = r - g.G;
-  const Extended lnD = m.Log(d);
+  const Extended lnD = LawLog(m, d);
   const Extended decay = m.Exp(g.expRate / d);
   return g.expFactor * m.Exp(-2 * lnD) * decay;
 }

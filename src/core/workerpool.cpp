@@ -8,7 +8,7 @@ namespace orv {
 namespace {
 // How long a worker watches for the next run before it sleeps: the next
 // step's evaluation usually follows within microseconds.
-constexpr int WatchMicros = 100;
+constexpr int WatchMicros = 50;
 // How long the caller watches for the last worker before it sleeps.
 constexpr int FinishMicros = 50;
 // Workers beyond this serve nobody: no evaluation has more participants than
@@ -43,8 +43,8 @@ int UsableCpus() {
   return cpus < 1 ? 1 : cpus;
 }
 
-void WaitForChange(const std::atomic<uint32_t>& value, uint32_t seen,
-                   std::atomic<int>& sleepers, int spinMicros) {
+void WaitForChange(const std::atomic<uint32_t>& value, uint32_t seen, std::atomic<int>& sleepers,
+                   int spinMicros) {
   if (SpinUntil([&] { return value.load(std::memory_order_acquire) != seen; }, spinMicros)) {
     return;
   }

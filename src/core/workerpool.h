@@ -7,6 +7,8 @@
 // on the way and nothing yields in a loop.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -14,32 +16,39 @@
 #include <thread>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace orv {
 
 // The CPUs this process may run on (its affinity mask), at least 1.
 int UsableCpus();
 
-// Spins with pause until ready() or about `micros` microseconds have passed;
-// true when ready. The clock is read only every 64 pauses.
+// Spins until ready() or about `micros` microseconds have passed; true when
+// ready. The first microseconds spin with pause only; after them the spin
+// also yields now and then, so that on a machine with more runnable threads
+// than CPUs a waiting thread gives its CPU to one that has work (pure pause
+// spinning made an evaluation on every CPU of a busy machine 1.6 times
+// slower). The clock is read only every 64 pauses.
 template <class F>
 bool SpinUntil(F ready, int micros = 50) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+  constexpr int PauseOnlyMicros = 10;
+  const auto start = std::chrono::steady_clock::now();
+  const auto calm = start + std::chrono::microseconds(PauseOnlyMicros);
+  const auto end = start + std::chrono::microseconds(micros);
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (ready()) return true;
       __builtin_ia32_pause();
     }
-    if (std::chrono::steady_clock::now() > end) return ready();
+    const auto now = std::chrono::steady_clock::now();
+    if (now > end) return ready();
+    if (now > calm) std::this_thread::yield();
   }
 }
 
 // Waits until value != seen: a short spin, then sleeps on the futex of value.
 // sleepers counts the threads asleep on it, so that the side that changes
 // value wakes them only when there are any (see WakeSleepers).
-void WaitForChange(const std::atomic<uint32_t>& value, uint32_t seen,
-                   std::atomic<int>& sleepers, int spinMicros);
+void WaitForChange(const std::atomic<uint32_t>& value, uint32_t seen, std::atomic<int>& sleepers,
+                   int spinMicros);
 // Wakes the sleepers of value after it changed.
 void WakeSleepers(std::atomic<uint32_t>& value, const std::atomic<int>& sleepers);
 
@@ -75,7 +84,7 @@ class WorkerPool {
   void WorkerMain(Slot& slot, int index, uint32_t seen);
 
   const int maxWorkers_;
-  const pid_t owner_;  // the process whose threads these are
+  const pid_t owner_;        // the process whose threads these are
   std::vector<Slot> slots_;  // one per possible worker, made up front
   std::vector<std::thread> threads_;
   // Read by the workers of a run after their go changed.
