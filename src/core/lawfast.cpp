@@ -39,6 +39,7 @@ class Evaluation {
         dist_(dist),
         stride_(pairs.n + 1),
         participants_(participants) {
+    for (int b = 0; b < participants_; ++b) rowCursor_[b].value.store(BlockStart(b));
     sigma_[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
     sigma_[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
   }
@@ -55,17 +56,28 @@ class Evaluation {
     TestFlags();
     if (participants_ > 1) AllPairsDone();
     if (Failed()) return;
-    // Rows cost alike: each participant sums a fixed block of them.
-    const int targets = static_cast<int>(pairs_.targets.size());
-    const int first = targets * participant / participants_;
-    const int last = targets * (participant + 1) / participants_;
-    for (int i = first; i < last; ++i) SumRow(pairs_.targets[i]);
+    // Each participant sums the rows of its own block first, then helps
+    // with the blocks of the others: a participant that the system keeps
+    // waiting holds up nobody, and the cursors are shared only at the end.
+    for (int b = 0; b < participants_; ++b) {
+      const int block = (participant + b) % participants_;
+      std::atomic<int>& cursor = rowCursor_[block].value;
+      const int last = BlockStart(block + 1);
+      for (int i = cursor.fetch_add(1); i < last; i = cursor.fetch_add(1)) {
+        SumRow(pairs_.targets[i]);
+      }
+    }
     TestFlags();
   }
 
   bool Failed() const { return failed_.load(); }
 
  private:
+  // The first target of block b: the targets in participants_ blocks alike.
+  int BlockStart(int b) const {
+    return static_cast<int>(pairs_.targets.size()) * b / participants_;
+  }
+
   void TestFlags() {
     FloatError::Kind kind;
     if (RaisedFloatError(kind)) failed_.store(true);
@@ -101,8 +113,15 @@ class Evaluation {
                         (*rq_.Z)[k] - (*rq_.Z)[j]);
   }
 
-  Extended& Beta(int k, int j) { return beta_[k * stride_ + j]; }
-  Extended& Dist(int k, int j) { return dist_[k * stride_ + j]; }
+  // Where the numbers of slot k with partner j lie: both directions of the
+  // pair (a, b), a < b, in row a, the one from a in the first half and the
+  // one from b in the second, so that the pairs of a chunk, which share their
+  // a, write to lines of their own and not to the rows of other threads.
+  int Cell(int k, int j) const {
+    return k < j ? k * stride_ + j : stride_ * stride_ + j * stride_ + k;
+  }
+  Extended& Beta(int k, int j) { return beta_[Cell(k, j)]; }
+  Extended& Dist(int k, int j) { return dist_[Cell(k, j)]; }
 
   // Pair scalar of k with partner j at distance r, with the routines m.
   void Scalar(const MathRoutines& m, int k, int j, Extended r, Extended invR2) {
@@ -164,6 +183,7 @@ class Evaluation {
   const int participants_;
   Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
   SharedCounter nextPair_;
+  SharedCounter rowCursor_[MaxTaons];             // next row of each participant's block
   alignas(64) std::atomic<uint32_t> arrived_{0};  // participants done with the pair scalars
   std::atomic<int> arrivedSleepers_{0};
   alignas(64) std::atomic<bool> failed_{false};
@@ -227,7 +247,7 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   if (!MakeScalarPlan(*request.Parameters, request.Law.ExpPartOn, pairs_.usedGroups, plan)) {
     return false;
   }
-  const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
+  const size_t cells = 2 * static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
   if (beta_.size() < cells) {
     beta_.resize(cells);
     dist_.resize(cells);

@@ -85,7 +85,7 @@ class ForceEvaluator {
   std::mutex mutex_;  // one evaluation at a time
   const MathRoutines& math_;
   PairList pairs_;
-  std::vector<Extended> beta_;  // pair scalar of (k, j) at k * (N + 1) + j
+  std::vector<Extended> beta_;  // pair scalar of k with partner j, by pair (Evaluation::Cell)
   std::vector<Extended> dist_;  // distance of (k, j), same layout
 };
 
