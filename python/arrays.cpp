@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "arguments.h"
+
 namespace orv::python {
 
 namespace {
@@ -30,9 +32,35 @@ std::string ShapeText(const py::array& a) {
   return py::str(a.attr("shape")).cast<std::string>();
 }
 
+// NumPy would turn nearly anything into numbers: complex values (dropping
+// the imaginary part), dates, None (as NaN) and strings (parsed). Only real
+// numbers are taken: booleans, integers and floats of every size, and
+// objects that are numbers.Real (Python's int and float, Fraction).
+void RequireRealNumbers(py::handle value, const char* name) {
+  const py::array a = py::array::ensure(value);
+  if (!a) {
+    PyErr_Clear();
+    throw py::type_error(std::string(name) + " must be an array of real numbers");
+  }
+  const char kind = a.dtype().kind();
+  if (kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f') return;
+  if (kind != 'O') {
+    throw py::type_error(std::string(name) + " must hold real numbers, not " +
+                         py::str(a.dtype()).cast<std::string>());
+  }
+  const py::object real = py::module_::import("numbers").attr("Real");
+  for (const py::handle item : a.attr("flat")) {
+    if (PyObject_IsInstance(item.ptr(), real.ptr()) != 1) {
+      PyErr_Clear();
+      throw py::type_error(std::string(name) + " must hold real numbers, not " + TypeName(item));
+    }
+  }
+}
+
 // value as a C-ordered longdouble array of the given shape.
 ExtendedInput ExtendedInputOf(py::handle value, const char* name,
                               const std::vector<py::ssize_t>& shape, const char* shapeText) {
+  RequireRealNumbers(value, name);
   ExtendedInput a = ExtendedInput::ensure(value);
   if (!a) {
     PyErr_Clear();
@@ -91,6 +119,7 @@ py::array PresenceArray(const SlotArray<uint8_t>& present) {
 
 void StorePresence(py::handle value, SlotArray<uint8_t>& present) {
   using BoolInput = py::array_t<bool, py::array::c_style | py::array::forcecast>;
+  RequireRealNumbers(value, "present");
   const BoolInput a = BoolInput::ensure(value);
   if (!a) {
     PyErr_Clear();

@@ -1,6 +1,9 @@
 #include "exceptions.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <string>
 
 #include "core/extended.h"
 #include "core/run.h"
@@ -25,8 +28,15 @@ void RaiseStepFailure(const StepFailure& f) {
   Raise(ErrorClass("FloatingPointError")(f.what(), f.step()));
 }
 
+// The program reports a folder where a file should be as access denied;
+// Python's own calls raise IsADirectoryError there.
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // OSError picks its subclass from the errno value: ENOENT gives
-// FileNotFoundError, EACCES PermissionError.
+// FileNotFoundError, EACCES PermissionError, EISDIR IsADirectoryError.
 void RaiseInOutError(const InOutError& e) {
   // The name as the file system has it, even when it is no valid UTF-8.
   const auto path = py::reinterpret_steal<py::object>(
@@ -37,7 +47,7 @@ void RaiseInOutError(const InOutError& e) {
       Raise(py::handle(PyExc_OSError)(ENOENT, e.what(), path));
       return;
     case InOutError::Kind::AccessDenied:
-      Raise(py::handle(PyExc_OSError)(EACCES, e.what(), path));
+      Raise(py::handle(PyExc_OSError)(IsFolder(e.path()) ? EISDIR : EACCES, e.what(), path));
       return;
     case InOutError::Kind::DiskFull:
       Raise(py::handle(PyExc_OSError)(ENOSPC, e.what(), path));

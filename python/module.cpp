@@ -6,11 +6,13 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <optional>
+#include <climits>
 #include <string>
 
+#include "arguments.h"
 #include "arrays.h"
 #include "core/energy.h"
+#include "docstrings.h"
 #include "ensemble.h"
 #include "exceptions.h"
 #include "pyrun.h"
@@ -21,11 +23,6 @@ using namespace orv;
 using namespace orv::python;
 
 namespace {
-
-// A path as os.fspath gives it: str or bytes, or an os.PathLike.
-std::string PathOf(const py::object& path) {
-  return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-}
 
 SlotColumns Positions(GlobalState& s) {
   return {&s.TaonX, &s.TaonY, &s.TaonZ};
@@ -54,26 +51,55 @@ py::array EnergyArray(const Ensemble& e) {
   return ExtendedVector(values, 4);
 }
 
-int32_t Run(py::object self, int32_t steps, const std::string& boundary, bool blockade, bool cool,
-            bool expPart, bool taoscope, std::optional<int> threads, int32_t every,
-            py::object onFrame) {
-  if (threads && *threads < 1) {
+int32_t StepsOf(py::handle value) {
+  const int32_t steps = Int32Of(value, "steps", INT32_MIN, INT32_MAX);
+  if (steps < 0) throw py::value_error("steps must be 0 or more");
+  return steps;
+}
+
+int ThreadsOf(py::handle value) {
+  if (value.is_none()) return 0;
+  const int32_t threads = Int32Of(value, "threads", INT32_MIN, INT32_MAX);
+  if (threads < 1) {
     throw py::value_error("threads must be at least 1, or None for as many as the taons need");
   }
+  return threads;
+}
+
+int32_t EveryOf(py::handle value) {
+  const int32_t every = Int32Of(value, "every", INT32_MIN, INT32_MAX);
+  if (every < 1) throw py::value_error("every must be at least 1");
+  return every;
+}
+
+// Everything is checked before the first step, so that a mistake costs
+// nothing and changes nothing.
+int32_t Run(py::object self, const py::object& steps, const std::string& boundary, bool blockade,
+            bool cool, bool expPart, bool taoscope, const py::object& threads,
+            const py::object& every, py::object onFrame) {
+  if (!py::isinstance<Ensemble>(self)) {
+    throw py::type_error("run() needs an orvanta.Ensemble, not " + TypeName(self));
+  }
   RunRequest rq;
-  rq.steps = steps;
+  rq.steps = StepsOf(steps);
   rq.switches.boundary = BoundaryNamed(boundary);
   rq.switches.Blockade = blockade;
   rq.switches.Cool = cool;
   rq.switches.law.ExpPartOn = expPart;
   rq.switches.law.TaoscopeOn = taoscope;
-  rq.threads = threads.value_or(0);
-  rq.every = every;
+  rq.threads = ThreadsOf(threads);
+  rq.every = EveryOf(every);
+  if (!onFrame.is_none() && PyCallable_Check(onFrame.ptr()) == 0) {
+    throw py::type_error("on_frame must be callable or None, not " + TypeName(onFrame));
+  }
   rq.onFrame = std::move(onFrame);
   return RunEnsemble(std::move(self), rq);
 }
 
+// Works while a run goes on in another thread, when the state is out of
+// reach: repr() of everything in sight is what debuggers and notebooks show.
 std::string Describe(const Ensemble& e) {
+  if (e.stepping) return "<orvanta.Ensemble: running in another thread>";
   const GlobalState& s = e.Access();
   int present = 0;
   for (int j = 1; j <= MaxTaons; ++j) present += s.TaonPresent[j] != 0;
@@ -81,63 +107,101 @@ std::string Describe(const Ensemble& e) {
          std::to_string(s.StepCount) + ">";
 }
 
-}  // namespace
+Ensemble CopyOf(const Ensemble& e) {
+  Ensemble c;
+  c.state = e.Access();
+  return c;
+}
 
-PYBIND11_MODULE(_orvanta, m) {
-  m.doc() = "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
-  RegisterErrorTranslation();
-  WatchForks();
+void SetState(Ensemble& e, const py::bytes& state) {
+  e.Access() = FromSnapshot(state.cast<std::string>());
+}
 
-  py::class_<Ensemble>(m, "Ensemble", "An ensemble of 100 taon slots and its 19 run parameters.")
-      .def(py::init(&EmptyEnsemble), "A new ensemble: every number zero, no taon present, step 0.")
+// Pickle and copy rebuild the ensemble through orvanta._copy, by a name any
+// process that has orvanta can import. (pybind11 takes a method named
+// __setstate__ for a constructor, which an ensemble made by __new__ ignores.)
+py::tuple Reduce(const Ensemble& e) {
+  const py::object rebuild = py::module_::import("orvanta._copy").attr("ensemble_from_state");
+  return py::make_tuple(rebuild, py::make_tuple(py::bytes(Snapshot(e.Access()))));
+}
+
+// Ensemble.__new__ makes the whole ensemble, so that no way of making one
+// leaves an object over memory never set; __init__ then has nothing left to
+// do (pybind11 ignores an __init__ of an object already made).
+py::object NewEnsemble(const py::object& type, const py::args& args, const py::kwargs& kwargs) {
+  if (args.size() != 0 || kwargs.size() != 0) {
+    throw py::type_error(
+        "orvanta.Ensemble() takes no arguments; Ensemble.from_arrays builds one from arrays");
+  }
+  if (!type.is(py::type::of<Ensemble>())) {
+    throw py::type_error("Ensemble.__new__(X): X is not orvanta.Ensemble");
+  }
+  return py::cast(EmptyEnsemble());
+}
+
+using EnsembleClass = py::class_<Ensemble>;
+
+// The class is created under the name orvanta.Ensemble, as users import it:
+// pybind11 takes the module part of the type's name (in error messages and
+// in every signature) from a __module__ attribute of the scope, if it has one.
+EnsembleClass MakeEnsembleClass(py::module_& m) {
+  m.attr("__module__") = "orvanta";
+  EnsembleClass c(m, "Ensemble", py::is_final(), doc::EnsembleClass);
+  py::delattr(m, "__module__");
+  return c;
+}
+
+void DefineEnsemble(py::module_& m) {
+  MakeEnsembleClass(m)
+      .def_static("__new__", &NewEnsemble, doc::New)
+      .def(py::init(&EmptyEnsemble), doc::Init)
       .def_property(
           "positions", [](Ensemble& e) { return SlotTable(Positions(e.Access())); }, &SetPositions,
-          "(100, 3) numpy.longdouble, row j-1 is slot j (read-only copy). Assigning stores the "
-          "exact values into the current positions and their Next and View copies.")
+          doc::Positions)
       .def_property(
           "velocities", [](Ensemble& e) { return SlotTable(Velocities(e.Access())); },
-          &SetVelocities,
-          "(100, 3) numpy.longdouble of u(x), u(y), u(z) (read-only copy). Assigning stores the "
-          "exact values into the current velocities and their Next copies.")
+          &SetVelocities, doc::Velocities)
       .def_property(
           "present", [](Ensemble& e) { return PresenceArray(e.Access().TaonPresent); },
           [](Ensemble& e, py::handle v) { StorePresence(v, e.Access().TaonPresent); },
-          "(100,) bool: which slots hold a taon.")
+          doc::Present)
       .def_property(
           "parameters", [](Ensemble& e) { return ParameterArray(e.Access().RunParameters); },
           [](Ensemble& e, py::handle v) { StoreParameters(v, e.Access().RunParameters); },
-          "(19,) numpy.longdouble: dt, A1, B1, C1, D1, F1, G1, A2 .. G2, A3 .. G3.")
+          doc::Parameters)
       .def_property(
           "step", [](Ensemble& e) { return e.Access().StepCount; },
-          [](Ensemble& e, int32_t step) { e.Access().StepCount = step; },
-          "The step counter: the number of the last step made.")
+          [](Ensemble& e, py::handle v) {
+            e.Access().StepCount = Int32Of(v, "step", INT32_MIN, INT32_MAX);
+          },
+          doc::Step)
       .def("run", &Run, py::arg("steps"), py::kw_only(), py::arg("boundary") = "atomstand",
            py::arg("blockade") = false, py::arg("cool") = false, py::arg("exp_part") = false,
            py::arg("taoscope") = false, py::arg("threads") = py::none(), py::arg("every") = 10,
-           py::arg("on_frame") = py::none(),
-           "Makes `steps` steps, bit for bit those of orvanta-run and the window, with the GIL "
-           "released. on_frame(ensemble) is called after every step whose number is a multiple "
-           "of `every`; returning False stops the run. Returns the number of steps made.")
-      .def("_kinetic_energy", &EnergyArray)
+           py::arg("on_frame") = py::none(), doc::Run)
+      .def("_kinetic_energy", &EnergyArray, doc::KineticEnergy)
       .def(
           "save", [](Ensemble& e, const py::object& path) { SaveEnsemble(e, PathOf(path)); },
-          py::arg("path"),
-          "Writes the ensemble file atomically, with the gap bytes of the file loaded.")
-      .def("copy",
-           [](const Ensemble& e) {
-             Ensemble c;
-             c.state = e.Access();
-             return c;
-           })
-      .def("__repr__", &Describe)
-      .def(py::pickle([](const Ensemble& e) { return py::bytes(Snapshot(e.Access())); },
-                      [](const py::bytes& b) {
-                        Ensemble e;
-                        e.state = FromSnapshot(b.cast<std::string>());
-                        return e;
-                      }));
+          py::arg("path"), doc::Save)
+      .def("copy", &CopyOf, doc::Copy)
+      .def("__repr__", &Describe, doc::Repr)
+      .def("__reduce__", &Reduce, doc::Reduce)
+      .def("_set_state", &SetState, py::arg("state"), doc::SetState);
+}
 
+}  // namespace
+
+PYBIND11_MODULE(_orvanta, m) {
+  // The docstrings carry their own signatures (docstrings.h).
+  py::options options;
+  options.disable_function_signatures();
+  m.doc() = doc::Module;
+  m.attr("__version__") = ORVANTA_VERSION;
+  RegisterErrorTranslation();
+  WatchForks();
+  DefineEnsemble(m);
   m.def(
       "load", [](const py::object& path) { return LoadEnsemble(PathOf(path)); }, py::arg("path"),
-      "The ensemble of an ensemble file (.ato), byte for byte.");
+      doc::Load);
+  m.def("_set_default_threads", &SetDefaultThreads, py::arg("threads"), doc::SetDefaultThreads);
 }

@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
+#include <chrono>
+#include <climits>
 #include <stdexcept>
+#include <string>
 
 #include "core/boundary.h"
 #include "core/lawfast.h"
@@ -14,6 +17,14 @@ namespace orv::python {
 namespace {
 
 bool forkedChild = false;
+// Per thread: a sweep sets it on the thread that runs an item, which in an
+// executor of threads is not the only one of the process.
+thread_local int defaultThreads = 0;
+
+// How often a run on the main thread takes the GIL back to let Python act on
+// the signals it has noted without a real signal (_thread.interrupt_main, a
+// handler's own flag): a short wait, and rare enough to cost nothing.
+constexpr std::chrono::milliseconds SignalCheckInterval{50};
 
 extern "C" void AfterForkInChild() {
   forkedChild = true;
@@ -52,18 +63,54 @@ bool FrameDue(int32_t step, int32_t every) {
   return step % every == 0;
 }
 
-// Steps without the GIL until the run is done, a frame is due or Ctrl-C came.
-// A StepFailure leaves with the GIL taken back.
+int ThreadsOf(const RunRequest& rq) {
+  if (forkedChild) return 1;
+  return rq.threads != 0 ? rq.threads : defaultThreads;
+}
+
+bool OnMainThread() {
+  const py::module_ threading = py::module_::import("threading");
+  return threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
+
+// Steps without the GIL until the run is done, a frame is due, Ctrl-C came,
+// the counter is at its end or (on the main thread) it is time to look at
+// Python's signals. A StepFailure leaves with the GIL taken back.
 void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& watch,
-                     ForceEvaluator& evaluator, int32_t& done) {
+                     bool checkSignals, ForceEvaluator& evaluator, int32_t& done) {
+  using Clock = std::chrono::steady_clock;
   const SteppingMark mark(e);
   const py::gil_scoped_release release;
   const bool frames = !rq.onFrame.is_none();
-  while (done < rq.steps && !watch.Requested()) {
-    Step(e.state, rq.switches, evaluator, forkedChild ? 1 : rq.threads);
+  const int threads = ThreadsOf(rq);
+  const Clock::time_point checkAt = Clock::now() + SignalCheckInterval;
+  while (done < rq.steps && !watch.Requested() && e.state.StepCount != INT32_MAX) {
+    Step(e.state, rq.switches, evaluator, threads);
     ++done;
     if (frames && FrameDue(e.state.StepCount, rq.every)) break;
+    if (checkSignals && Clock::now() >= checkAt) break;
   }
+}
+
+[[noreturn]] void RaiseOverflow(const std::string& message) {
+  PyErr_SetString(PyExc_OverflowError, message.c_str());
+  throw py::error_already_set();
+}
+
+// The counter is 32 bits: a run that would pass its end is refused whole.
+void CheckCounterRoom(int32_t step, int32_t steps) {
+  if (static_cast<int64_t>(step) + steps <= INT32_MAX) return;
+  RaiseOverflow("the step counter would pass 2147483647: step " + std::to_string(step) + " + " +
+                std::to_string(steps) + " steps");
+}
+
+// A false answer stops the run: False, numpy.False_, 0, an empty list. None
+// (a callback without a return) goes on.
+bool AnswerStops(const py::object& answer) {
+  if (answer.is_none()) return false;
+  const int truth = PyObject_IsTrue(answer.ptr());
+  if (truth < 0) throw py::error_already_set();
+  return truth == 0;
 }
 
 }  // namespace
@@ -71,6 +118,13 @@ void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& wa
 BoundaryMode BoundaryNamed(const std::string& name) {
   if (const auto mode = BoundaryModeNamed(name)) return *mode;
   throw py::value_error("boundary '" + name + "' is not one of " + BoundaryModeNames);
+}
+
+int SetDefaultThreads(int threads) {
+  if (threads < 0) throw py::value_error("threads must be 0 or more");
+  const int previous = defaultThreads;
+  defaultThreads = threads;
+  return previous;
 }
 
 void WatchForks() {
@@ -82,23 +136,29 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
   if (rq.every < 1) throw py::value_error("every must be at least 1");
   Ensemble& e = self.cast<Ensemble&>();
   const RunningMark running(e);
+  CheckCounterRoom(e.Access().StepCount, rq.steps);
   InterruptWatch watch;
+  const bool checkSignals = OnMainThread();
   // Kept from run to run; the law threads are the process's and outlive both.
   ForceEvaluator& evaluator = e.evaluator.Get();
-  if (!forkedChild) evaluator.StartThreads(rq.threads);
+  evaluator.StartThreads(ThreadsOf(rq));
   int32_t done = 0;
+  const bool frames = !rq.onFrame.is_none();
   while (done < rq.steps) {
-    StepsWithoutGil(e, rq, watch, evaluator, done);
-    if (watch.Requested()) {
-      // Python's handler has seen the signal too: let it act now. A handler
-      // that does not raise lets the run go on.
-      watch.Consume();
-      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    const int32_t before = done;
+    StepsWithoutGil(e, rq, watch, checkSignals, evaluator, done);
+    // Python's handlers act now on what they have seen; one that does not
+    // raise lets the run go on.
+    watch.Consume();
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    if (frames && done > before && FrameDue(e.state.StepCount, rq.every)) {
+      if (AnswerStops(rq.onFrame(self))) break;
       continue;
     }
-    if (!rq.onFrame.is_none() && FrameDue(e.state.StepCount, rq.every)) {
-      const py::object answer = rq.onFrame(self);
-      if (answer.is(py::bool_(false))) break;
+    // Only a frame callback can have set the counter to its end.
+    if (done < rq.steps && e.state.StepCount == INT32_MAX) {
+      RaiseOverflow("the step counter is at 2147483647 after " + std::to_string(done) +
+                    " steps; set step lower to go on");
     }
   }
   return done;

@@ -32,12 +32,21 @@ BoundaryMode BoundaryNamed(const std::string& name);
 // would never end.
 void WatchForks();
 
+// The law's threads of a run that asks for none (rq.threads 0) from now on
+// on the calling thread; 0: as many as the pairs call for. A sweep sets 1
+// while an item runs, so that its workers together use each CPU once.
+// Returns the one it replaces.
+int SetDefaultThreads(int threads);
+
 // Makes up to rq.steps steps of the ensemble `self`. After every step whose
 // number is a multiple of rq.every, rq.onFrame(self) is called with the GIL
-// held; a result of False stops the run there. Returns the number of steps
-// made. A floating-point error throws StepFailure with the ensemble as of the
-// step before; Ctrl-C stops after the step in progress and the
-// KeyboardInterrupt goes on to the caller; so does an exception of onFrame.
+// held; a false result other than None stops the run there. Returns the
+// number of steps made. A floating-point error throws StepFailure with the
+// ensemble as of the step before. Ctrl-C, and a SIGINT that Python only notes
+// (_thread.interrupt_main), stop after a step and the KeyboardInterrupt goes
+// on to the caller; so does an exception of onFrame. A step counter that
+// would pass 2147483647 raises OverflowError, before the first step when the
+// run cannot fit.
 int32_t RunEnsemble(py::object self, const RunRequest& rq);
 
 }  // namespace orv::python

@@ -12,22 +12,25 @@ and every value goes in and out as its bytes. A run makes the same steps as
 orvanta-run and the window, bit for bit.
 """
 
-from ._orvanta import Ensemble, load
+from ._orvanta import Ensemble, __version__, load
 from ._errors import FloatingPointError, ReadBeyondEndError
 from ._energy import KineticEnergy, kinetic_energy as _kinetic_energy
-from ._ase import to_ase as _to_ase
+from ._ase import from_arrays as _from_arrays, from_ase as _from_ase, to_ase as _to_ase
 from ._sweep import sweep
 
-for _public in (Ensemble, FloatingPointError, KineticEnergy, ReadBeyondEndError):
+for _public in (FloatingPointError, KineticEnergy, ReadBeyondEndError, load):
     _public.__module__ = __name__
 Ensemble.kinetic_energy = _kinetic_energy
 Ensemble.to_ase = _to_ase
+Ensemble.from_ase = classmethod(_from_ase)
+Ensemble.from_arrays = classmethod(_from_arrays)
 
 __all__ = [
     "Ensemble",
     "FloatingPointError",
     "KineticEnergy",
     "ReadBeyondEndError",
+    "__version__",
     "load",
     "sweep",
 ]

@@ -3,6 +3,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <system_error>
+
 namespace orv {
 
 namespace {
@@ -80,11 +82,18 @@ WorkerPool::~WorkerPool() {
 
 // The one place where worker threads are started.
 void WorkerPool::Grow(int workers) {
+  if (workers > refusedAt_) workers = refusedAt_;
   while (static_cast<int>(threads_.size()) < workers) {
     const int index = static_cast<int>(threads_.size()) + 1;
     Slot& slot = slots_[index - 1];
     const uint32_t seen = slot.go.load();
-    threads_.emplace_back([this, &slot, index, seen] { WorkerMain(slot, index, seen); });
+    try {
+      threads_.emplace_back([this, &slot, index, seen] { WorkerMain(slot, index, seen); });
+    } catch (const std::system_error&) {
+      // The threads started so far serve, and no later run asks again.
+      refusedAt_ = static_cast<int>(threads_.size());
+      return;
+    }
   }
 }
 

@@ -63,8 +63,11 @@ class WorkerPool {
 
   // Starts the workers that runs of `count` participants need, all at once,
   // and returns how many participants a run may have: count, or fewer when
-  // the pool holds fewer threads (at least 1). In a process forked from the
-  // one that started the threads they do not exist: the answer is then 1.
+  // the pool holds fewer threads (at least 1). When the system refuses a
+  // thread (ulimit -u, ulimit -v), the threads started so far serve, down to
+  // the calling thread alone, and no later call asks again. In a process
+  // forked from the one that started the threads they do not exist: the
+  // answer is then 1.
   int Prepare(int count);
 
   // Runs body(0) on the calling thread and body(1) .. body(n - 1) on pool
@@ -92,6 +95,7 @@ class WorkerPool {
   std::atomic<bool> stop_{false};
   alignas(64) std::atomic<uint32_t> pending_{0};  // workers of the run not finished yet
   std::atomic<int> callerSleeping_{0};            // the caller, asleep on pending_
+  int refusedAt_ = 1 << 30;  // the worker count the system refused to reach
 };
 
 // The law threads of the process, shared by every force evaluator so that a

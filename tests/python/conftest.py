@@ -37,3 +37,10 @@ def run_program():
 def bytes_of(value):
     """The ten x87 bytes of a numpy.longdouble."""
     return np.asarray(value, dtype=np.longdouble).tobytes()[:10]
+
+
+def cells_of(values):
+    """The ten x87 bytes of every numpy.longdouble of an array, without the
+    padding that NumPy's arithmetic leaves undefined."""
+    data = np.ascontiguousarray(values, dtype=np.longdouble)
+    return data.view(np.uint8).reshape(-1, data.itemsize)[:, :10].tobytes()

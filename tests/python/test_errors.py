@@ -35,7 +35,7 @@ def test_a_short_file(tmp_path):
 
 @pytest.mark.parametrize("target,error_type,message", [
     ("no-folder/out.ato", FileNotFoundError, "File not found"),
-    ("a-folder", PermissionError, "File access denied"),
+    ("a-folder", IsADirectoryError, "File access denied"),
 ])
 def test_a_failed_save_leaves_everything_as_it_was(examples, tmp_path, target, error_type,
                                                    message):

@@ -133,3 +133,55 @@ def test_arrays_are_copies_that_cannot_be_changed_in_place(examples):
     assert e.positions[0, 0] != 5
     e.positions = p
     assert e.positions[0, 0] == 5
+
+
+NOT_REAL = [
+    ("complex", np.full(19, 1 + 2j), "complex128"),
+    ("complex scalar in objects", np.array([0.5] * 18 + [1j], dtype=object), "complex"),
+    ("datetime64", np.full(19, np.datetime64("2024-01-01")), "datetime64[D]"),
+    ("timedelta64", np.full(19, np.timedelta64(3, "s")), "timedelta64[s]"),
+    ("None", [0.5] * 18 + [None], "NoneType"),
+    ("strings", ["1.5"] * 19, "<U3"),
+    ("bytes", [b"1"] * 19, "|S1"),
+]
+
+
+@pytest.mark.parametrize("case,value,what", NOT_REAL, ids=[c[0] for c in NOT_REAL])
+def test_values_that_are_not_real_numbers_are_refused(examples, case, value, what):
+    e = orvanta.load(examples / "square.ato")
+    before = e.parameters.tobytes()
+    with pytest.raises(TypeError) as error:
+        e.parameters = value
+    assert str(error.value) == f"parameters must hold real numbers, not {what}"
+    assert e.parameters.tobytes() == before
+    table = np.zeros((100, 3), dtype=object)
+    table[7, 1] = np.asarray(value, dtype=object)[-1]
+    for name in ("positions", "velocities"):
+        with pytest.raises(TypeError, match=f"{name} must hold real numbers"):
+            setattr(e, name, table)
+    with pytest.raises(TypeError, match="present must hold real numbers"):
+        e.present = table[:, 1]
+
+
+@pytest.mark.parametrize("dtype", [np.bool_, np.int8, np.uint16, np.int32, np.int64, np.uint64,
+                                   np.float16, np.float32, np.float64, np.longdouble, object])
+def test_every_real_dtype_is_taken_exactly(dtype):
+    e = orvanta.Ensemble()
+    if dtype is np.bool_:
+        values = np.arange(19) % 2 == 1
+    elif np.issubdtype(dtype, np.integer):
+        info = np.iinfo(dtype)
+        # From the least to the greatest: int64 and uint64 need all 64 bits.
+        span = int(info.max) - int(info.min)
+        values = np.array([int(info.min) + span * k // 18 for k in range(19)], dtype=dtype)
+    elif dtype is object:
+        values = np.array([2**63 - 1, 0.1, -3] * 6 + [1], dtype=object)
+    else:
+        values = (np.linspace(-1, 1, 19) / 3).astype(dtype)
+    e.parameters = values
+    # Every integer by its decimal digits, every float by widening: both exact.
+    expected = np.array([np.longdouble(v) if isinstance(v, float) else np.longdouble(str(int(v)))
+                         for v in values.tolist()])
+    if np.issubdtype(np.dtype(dtype), np.floating):
+        expected = values.astype(np.longdouble)
+    assert e.parameters.tobytes() == expected.tobytes()

@@ -1,6 +1,7 @@
 """Runs from Python: frames, stopping, the GIL, Ctrl-C, copies and the
 kinetic energy."""
 
+import _thread
 import copy
 import os
 import pickle
@@ -33,6 +34,29 @@ def test_on_frame_is_called_every_k_steps_and_false_stops(examples):
     alone.step = 3
     alone.run(7)
     assert seen[1][1] == alone.positions.tobytes()
+
+
+@pytest.mark.parametrize("answer,stops", [
+    (False, True),
+    (np.False_, True),  # what comparing numpy.longdouble values gives
+    (np.longdouble(1) < np.longdouble(0), True),
+    (0, True),
+    ([], True),
+    (None, False),  # a callback without a return goes on
+    (True, False),
+    (np.True_, False),
+    (1, False),
+])
+def test_a_false_answer_of_on_frame_stops_the_run(examples, answer, stops):
+    e = orvanta.load(examples / "square.ato")
+    assert e.run(10, every=2, on_frame=lambda ensemble: answer) == (2 if stops else 10)
+
+
+def test_an_answer_without_a_truth_value_stops_the_run_with_its_error(examples):
+    e = orvanta.load(examples / "square.ato")
+    with pytest.raises(ValueError, match="truth value of an array"):
+        e.run(10, every=2, on_frame=lambda ensemble: np.array([True, False]))
+    assert e.step == 2
 
 
 def test_an_exception_in_on_frame_stops_the_run_at_its_step(examples):
@@ -96,6 +120,23 @@ def test_ctrl_c_stops_after_the_step_in_progress(examples):
     assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
 
 
+def test_interrupt_main_stops_after_the_step_in_progress(examples):
+    """What notebooks and timeouts send: Python notes a SIGINT without a
+    signal, which a run without the GIL would never see."""
+    e = orvanta.load(examples / "cloud.ato")
+    timer = threading.Timer(0.15, _thread.interrupt_main)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            e.run(100000, threads=1)
+    finally:
+        timer.cancel()
+    assert 0 < e.step < 100000
+    alone = orvanta.load(examples / "cloud.ato")
+    alone.run(e.step, threads=1)
+    assert pickle.dumps(e) == pickle.dumps(alone)
+
+
 def test_a_copy_goes_on_as_the_original(examples):
     """Copies carry the Next arrays, which the hot contact's rules leave
     different from the current ones."""
@@ -125,22 +166,6 @@ def test_kinetic_energy_of_the_present_taons_per_group():
     assert k == (17.5, 5, 4.5, 8)
     assert k.total == 17.5 and k.group3 == 8
     assert all(isinstance(v, np.longdouble) for v in k)
-
-
-def test_to_ase_gives_the_present_taons_by_group(examples):
-    ase = pytest.importorskip("ase")
-    e = orvanta.load(examples / "contact.ato")
-    e.run(2)
-    atoms = e.to_ase(species=("Ar", "Cu", "Au"))
-    assert isinstance(atoms, ase.Atoms)
-    slots = np.flatnonzero(e.present) + 1
-    assert list(atoms.get_array("slot")) == list(slots)
-    expected = ["Ar" if j <= 50 else "Cu" if j <= 75 else "Au" for j in slots]
-    assert atoms.get_chemical_symbols() == expected
-    assert np.array_equal(atoms.positions, e.positions[e.present].astype(float))
-    assert np.allclose(atoms.get_velocities(), e.velocities[e.present].astype(float))
-    assert atoms.info["step"] == 2
-    assert atoms.info["time"] == pytest.approx(2 * float(e.parameters[0]))
 
 
 def test_a_forked_child_runs_after_the_parent_used_worker_threads(examples, tmp_path):

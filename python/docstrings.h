@@ -1,0 +1,109 @@
+// The docstrings of orvanta._orvanta. Each function's starts with its
+// signature and the "--" line, which Python turns into __text_signature__,
+// so that inspect.signature and help() show the real parameters.
+#pragma once
+
+namespace orv::python::doc {
+
+inline constexpr const char* Module = "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
+
+inline constexpr const char* EnsembleClass =
+    "Ensemble()\n--\n\n"
+    "An ensemble of 100 taon slots and its 19 run parameters.\n\n"
+    "Ensemble() is a new ensemble: every number zero, no taon present, step 0.\n"
+    "orvanta.load(path) reads one from an ensemble file; Ensemble.from_arrays\n"
+    "and Ensemble.from_ase build one from arrays or an ase.Atoms.";
+
+inline constexpr const char* Init = "__init__(self, /)\n--\n\nA new, empty ensemble.";
+inline constexpr const char* New = "__new__(type, /)\n--\n\nA new, empty ensemble.";
+
+inline constexpr const char* Positions =
+    "(100, 3) numpy.longdouble, row j-1 is slot j (a read-only copy). Assigning stores the "
+    "exact values into the current positions and their Next and View copies. Any real "
+    "dtype is taken exactly (float64 converts exactly); complex numbers, dates, strings and "
+    "None are refused with TypeError.";
+inline constexpr const char* Velocities =
+    "(100, 3) numpy.longdouble of u(x), u(y), u(z) (a read-only copy). Assigning stores the "
+    "exact values into the current velocities and their Next copies; only real numbers.";
+inline constexpr const char* Present = "(100,) bool: which slots hold a taon.";
+inline constexpr const char* Parameters =
+    "(19,) numpy.longdouble: dt, A1, B1, C1, D1, F1, G1, A2 .. G2, A3 .. G3 (group 1 is "
+    "slots 1-50, group 2 51-75, group 3 76-100); only real numbers.";
+inline constexpr const char* Step =
+    "The step counter: the number of the last step made, -2147483648 .. 2147483647.";
+
+inline constexpr const char* Run =
+    "run(self, /, steps, *, boundary='atomstand', blockade=False, cool=False, "
+    "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None)\n--\n\n"
+    "Makes `steps` steps, bit for bit those of orvanta-run and the window with the same\n"
+    "switches, and returns the number made. The run goes on from the step counter and the\n"
+    "Next arrays as they stand, with the GIL released.\n\n"
+    "steps     0 .. 2147483647; step + steps must not pass 2147483647 (OverflowError before\n"
+    "          any step).\n"
+    "boundary  the boundary rules applied after each step:\n"
+    "          'atomstand'   none, the taons move freely;\n"
+    "          'hot'         the hot contact: group 1 (slots 1-50) goes round at x = +-3.3\n"
+    "                        (re-enters on the other side) and is reflected at y, z = +-1.3,\n"
+    "                        its velocities limited; slots 51-55 are held near x = -1;\n"
+    "          'cold'        the cold contact: group 1 is reflected at x = +-3.3 and at\n"
+    "                        y, z = +-1.3, its velocities limited; slots 51-55 as 'hot';\n"
+    "          'elcurrent1'  ElCurrent(1) =>=>: group 1 goes round at x = +-1.11, is reflected\n"
+    "                        at z = +-0.44, slots 1-25 kept within 0.5 above slot 57's y and\n"
+    "                        26-50 within 0.5 below slot 67's; slots 50-54 and 60-64 held\n"
+    "                        near x = -1;\n"
+    "          'elcurrent2'  ElCurrent(2) =><=: as 'elcurrent1' with x = +-1 and z = +-0.4;\n"
+    "                        slots 55-60 held near x = -0.3, 65-70 near x = 0.3.\n"
+    "blockade  the blockade form of the step: present slots 71-75 move in x only, present\n"
+    "          slots 76-80 stand still, absent slots stay where they are (without it,\n"
+    "          absent slots move too).\n"
+    "cool      velocities shrink by the factor 0.95 in every step.\n"
+    "exp_part  the law's exponential part in place of the G shape term (the window's\n"
+    "          'Change the part of function' box).\n"
+    "taoscope  the Taoscope sign rule: the force of a pair whose slot numbers differ by an\n"
+    "          even number changes sign (without it, the Gravoscope, every pair has the\n"
+    "          same sign).\n"
+    "threads   worker threads for the law: None is as many as the pairs of the present\n"
+    "          taons call for, at most one per CPU this process may run on (one in an item\n"
+    "          of orvanta.sweep); the thread count never changes a bit.\n"
+    "every     on_frame is called after every step whose number is a multiple of every\n"
+    "          (1 .. 2147483647).\n"
+    "on_frame  None, or a callable called as on_frame(ensemble) with the GIL held; a false\n"
+    "          result other than None (False, numpy.False_, 0) stops the run there, an\n"
+    "          exception it raises stops the run and goes on to the caller.\n\n"
+    "A floating-point error raises orvanta.FloatingPointError (with .step and .kind) and\n"
+    "leaves the ensemble at the step before. Ctrl-C, or _thread.interrupt_main(), stops the\n"
+    "run after the step in progress and raises KeyboardInterrupt; the ensemble holds the\n"
+    "last step made.";
+
+inline constexpr const char* Save =
+    "save(self, /, path)\n--\n\n"
+    "Writes the ensemble file atomically (beside the target, then renamed over it), with the\n"
+    "gap bytes of the file loaded. OSError subclasses on failure, nothing changed on disk.";
+
+inline constexpr const char* Copy =
+    "copy(self, /)\n--\n\n"
+    "A copy with everything a run goes on from: it runs on exactly as the original would.";
+
+inline constexpr const char* KineticEnergy =
+    "_kinetic_energy(self, /)\n--\n\n"
+    "(4,) numpy.longdouble: the kinetic energy in total and of groups 1, 2, 3.";
+
+inline constexpr const char* Repr = "__repr__(self, /)\n--\n\nA short description.";
+inline constexpr const char* Reduce =
+    "__reduce__(self, /)\n--\n\nFor pickle and copy: the whole dynamic state as bytes.";
+inline constexpr const char* SetState =
+    "_set_state(self, state, /)\n--\n\nTakes the state that __reduce__ gave.";
+
+inline constexpr const char* Load =
+    "load(path)\n--\n\n"
+    "The ensemble of an ensemble file (.ato), byte for byte; the record's gap bytes are kept\n"
+    "for saving. FileNotFoundError, PermissionError, IsADirectoryError,\n"
+    "orvanta.ReadBeyondEndError (a file shorter than 6296 bytes).";
+
+inline constexpr const char* SetDefaultThreads =
+    "_set_default_threads(threads)\n--\n\n"
+    "The law's threads of a run with threads=None from now on on this thread: 0 restores\n"
+    "as many as the taons need. Returns the one it replaces. orvanta.sweep sets 1 while\n"
+    "an item runs.";
+
+}  // namespace orv::python::doc
