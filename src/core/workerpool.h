@@ -95,7 +95,7 @@ class WorkerPool {
   std::atomic<bool> stop_{false};
   alignas(64) std::atomic<uint32_t> pending_{0};  // workers of the run not finished yet
   std::atomic<int> callerSleeping_{0};            // the caller, asleep on pending_
-  int refusedAt_ = 1 << 30;  // the worker count the system refused to reach
+  int refusedAt_ = 1 << 30;                       // the worker count the system refused to reach
 };
 
 // The law threads of the process, shared by every force evaluator so that a
