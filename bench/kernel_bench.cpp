@@ -1,8 +1,8 @@
 // Nanoseconds per call of the exponential and logarithm routines that the
 // law may use, on 256 independent arguments a pass, so that the processor
 // overlaps calls as it does in a pair scalar: expl and logl, the C library's
-// kernels behind them and the inline x87 logarithm, each far from 1 and, for
-// the logarithm, next to 1, where the kernel takes fyl2xp1.
+// kernels behind them and the inline x87 logarithm and exponential, each far
+// from 1 and, for the logarithm, next to 1, where the kernel takes fyl2xp1.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -13,7 +13,7 @@ namespace {
 
 using orv::Extended;
 
-enum Which { LibraryExp, KernelExp, LibraryLog, KernelLog, InlineLog };
+enum Which { LibraryExp, KernelExp, LibraryLog, KernelLog, InlineLog, InlineExp };
 
 // 256 arguments in [lo, hi).
 std::vector<Extended> Arguments(Extended lo, Extended hi) {
@@ -30,7 +30,7 @@ orv::MathRoutines Kernels() {
 void BM_Routine(benchmark::State& state) {
   const auto which = static_cast<Which>(state.range(0));
   const bool nearOne = state.range(1) != 0;
-  const bool exp = which == LibraryExp || which == KernelExp;
+  const bool exp = which == LibraryExp || which == KernelExp || which == InlineExp;
   const std::vector<Extended> xs = exp       ? Arguments(-40, 40)
                                    : nearOne ? Arguments(0.75L, 1.25L)
                                              : Arguments(1.5L, 40);
@@ -43,6 +43,8 @@ void BM_Routine(benchmark::State& state) {
   for (auto _ : state) {
     if (which == InlineLog) {
       for (size_t i = 0; i < xs.size(); ++i) ys[i] = orv::X87Log(xs[i]);
+    } else if (which == InlineExp) {
+      for (size_t i = 0; i < xs.size(); ++i) ys[i] = orv::X87Exp(xs[i]);
     } else {
       for (size_t i = 0; i < xs.size(); ++i) ys[i] = f(xs[i]);
     }
@@ -58,11 +60,12 @@ void BM_Routine(benchmark::State& state) {
 }  // namespace
 
 // routine: 0 expl, 1 the exponential kernel, 2 logl, 3 the logarithm kernel,
-// 4 the inline x87 logarithm; near1: arguments in [0.75, 1.25).
+// 4 the inline x87 logarithm, 5 the inline x87 exponential; near1: arguments in [0.75, 1.25).
 BENCHMARK(BM_Routine)
     ->ArgNames({"routine", "near1"})
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({5, 0})
     ->Args({2, 0})
     ->Args({3, 0})
     ->Args({4, 0})

@@ -88,11 +88,19 @@ std::optional<MathRoutines> LookUpKernels() {
 MathRoutines ChooseLawRoutines() {
   const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
   MathRoutines chosen = LibraryRoutines();
-  if (kernels && StandsInOnTables(LibraryRoutines(), *kernels)) chosen = *kernels;
+  if (kernels && StandsInOnTables(LibraryRoutines(), *kernels)) {
+    chosen = *kernels;
+    chosen.Kernels = true;
+  }
+  // Each inline form on its own, so that one that fails leaves the other.
   MathRoutines inlined = chosen;
   inlined.Log = &X87LogRoutine;
   inlined.InlineLog = true;
-  if (StandsInOnTables(LibraryRoutines(), inlined)) return inlined;
+  if (StandsInOnTables(LibraryRoutines(), inlined)) chosen = inlined;
+  inlined = chosen;
+  inlined.Exp = &X87ExpRoutine;
+  inlined.InlineExp = true;
+  if (StandsInOnTables(LibraryRoutines(), inlined)) chosen = inlined;
   return chosen;
 }
 
@@ -100,6 +108,10 @@ MathRoutines ChooseLawRoutines() {
 
 Extended X87LogRoutine(Extended x) {
   return X87Log(x);
+}
+
+Extended X87ExpRoutine(Extended x) {
+  return X87Exp(x);
 }
 
 const MathRoutines& LibraryRoutines() {
@@ -147,12 +159,15 @@ const MathRoutines& LawRoutines() {
 }
 
 bool LawUsesKernels() {
-  const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
-  return kernels && LawRoutines().Exp == kernels->Exp;
+  return LawRoutines().Kernels;
 }
 
 bool LawInlinesLog() {
   return LawRoutines().InlineLog;
+}
+
+bool LawInlinesExp() {
+  return LawRoutines().InlineExp;
 }
 
 }  // namespace orv

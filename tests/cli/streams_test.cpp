@@ -32,7 +32,7 @@ void LimitFileSize(rlim_t bytes) {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-void LimitAddressSpace(rlim_t bytes) {
+[[maybe_unused]] void LimitAddressSpace(rlim_t bytes) {
   const rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_AS, &limit);
 }
