@@ -39,7 +39,9 @@ inline constexpr OpenWay OpenForRunner{.missingThrows = true, .resetsStepCount =
 
 struct OpenedEnsemble {
   bool loaded = false;                    // false: the file could not be opened, nothing changed
-  std::optional<std::string> commentary;  // the commentary, when asked for and found
+  std::optional<std::string> commentary;  // the commentary, when asked for and read
+  // A commentary file that was there but not read (too long), in words.
+  std::optional<std::string> commentaryNotice;
   // Reading the commentary failed after its file was opened: the ensemble is
   // loaded all the same, and the caller reports this when it has shown it.
   std::optional<InOutError> commentaryError;
@@ -48,7 +50,10 @@ struct OpenedEnsemble {
 // Reads the record of the file `name` and unpacks it into the current, Next
 // and View arrays; the file becomes CurrentFileName and the taon view is on
 // (SpiralView false). A failure after the open, a short file included, throws
-// InOutError and leaves the state as it was.
+// InOutError and leaves the state as it was. For a way that does not throw
+// on a missing file, the caller has already made the name current; a file
+// that is not loaded is then noted as UnreadFileName, so that Save does not
+// write over it. A file loaded is the user's to save again.
 OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way);
 
 }  // namespace orv
