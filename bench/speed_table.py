@@ -66,37 +66,39 @@ def build_python(build):
     return sys.executable
 
 
-def python_loop(build, repetitions, steps):
-    """Per-step seconds of run(1) x steps and of run(steps), alternated."""
+def python_loop(build, blocks):
+    """Per-step seconds of run(1) in a loop and of run(50), and the median of
+    their ratio, over `blocks` blocks of 50 steps each way, alternated."""
     code = r"""
-import sys, time
+import statistics, sys, time
 sys.path.insert(0, sys.argv[1])
 import orvanta
 e = orvanta.load(sys.argv[2])
-steps = int(sys.argv[3])
+blocks = int(sys.argv[3])
 threads = None if sys.argv[4] == "default" else int(sys.argv[4])
 e.run(20, threads=threads)
-t0 = time.perf_counter()
-for _ in range(steps):
-    e.run(1, threads=threads)
-t1 = time.perf_counter()
-e.run(steps, threads=threads)
-t2 = time.perf_counter()
-print((t1 - t0) / steps, (t2 - t1) / steps)
+loops, longs, ratios = [], [], []
+for _ in range(blocks):
+    t0 = time.perf_counter()
+    for _ in range(50):
+        e.run(1, threads=threads)
+    t1 = time.perf_counter()
+    e.run(50, threads=threads)
+    t2 = time.perf_counter()
+    loops.append((t1 - t0) / 50)
+    longs.append((t2 - t1) / 50)
+    ratios.append((t1 - t0) / (t2 - t1))
+print(statistics.median(loops), statistics.median(longs), statistics.median(ratios))
 """
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     cloud = os.path.join(root, "examples", "cloud.ato")
     result = {}
     for threads in ("1", "default"):
-        loops, longs = [], []
-        for _ in range(repetitions):
-            out = subprocess.run(
-                [build_python(build), "-c", code, os.path.join(build, "python"), cloud, str(steps),
-                 threads],
-                check=True, capture_output=True, text=True).stdout.split()
-            loops.append(float(out[0]))
-            longs.append(float(out[1]))
-        result[threads] = (statistics.median(loops), statistics.median(longs))
+        out = subprocess.run(
+            [build_python(build), "-c", code, os.path.join(build, "python"), cloud, str(blocks),
+             threads],
+            check=True, capture_output=True, text=True).stdout.split()
+        result[threads] = tuple(float(v) for v in out)
     return result
 
 
@@ -157,11 +159,11 @@ def main():
                   (threads, run["per_step"] * 1e3, longrun["ms"], run["per_step"] * 1e3 /
                    longrun["ms"]))
 
-    loop = python_loop(args.build, reps, 300 if args.quick else 1000)
-    print("\nPython, examples/cloud.ato        run(1) in a loop   run(N)   ratio")
-    for threads, (one, many) in loop.items():
+    loop = python_loop(args.build, 10 if args.quick else 30)
+    print("\nPython, examples/cloud.ato        run(1) in a loop   run(50)   ratio")
+    for threads, (one, many, ratio) in loop.items():
         label = "threads=1" if threads == "1" else "threads=None (the default)"
-        print("  %-30s %9.3f ms %8.3f ms %6.3f" % (label, one * 1e3, many * 1e3, one / many))
+        print("  %-30s %9.3f ms %8.3f ms %6.3f" % (label, one * 1e3, many * 1e3, ratio))
 
     tools = os.path.join(bench, "tools_bench")
     if os.path.exists(tools):
