@@ -5,7 +5,8 @@
 
 namespace orv::python::doc {
 
-inline constexpr const char* Module = "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
+inline constexpr const char* Module =
+    "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
 
 inline constexpr const char* EnsembleClass =
     "Ensemble()\n--\n\n"

@@ -163,8 +163,7 @@ void DefineEnsemble(py::module_& m) {
           &SetVelocities, doc::Velocities)
       .def_property(
           "present", [](Ensemble& e) { return PresenceArray(e.Access().TaonPresent); },
-          [](Ensemble& e, py::handle v) { StorePresence(v, e.Access().TaonPresent); },
-          doc::Present)
+          [](Ensemble& e, py::handle v) { StorePresence(v, e.Access().TaonPresent); }, doc::Present)
       .def_property(
           "parameters", [](Ensemble& e) { return ParameterArray(e.Access().RunParameters); },
           [](Ensemble& e, py::handle v) { StoreParameters(v, e.Access().RunParameters); },

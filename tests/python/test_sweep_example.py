@@ -1,13 +1,21 @@
 """The README's sweep example runs as shown, on the process pool and on a
-Dask scheduler given by its address."""
+Dask scheduler given by its address, and its function gives the same bits on
+every executor, in-process ones included, though its items share one
+ensemble that it changes."""
 
+import copy
+import importlib.util
 import logging
 import os
+import pickle
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
+import numpy as np
 import pytest
 
+import orvanta
 from conftest import EXAMPLES
 
 SCRIPT = EXAMPLES / "sweep_energy.py"
@@ -42,3 +50,39 @@ def test_on_a_dask_scheduler_by_its_address(tmp_path):
         assert address.startswith("tcp://127.0.0.1:")
         png = run_script(tmp_path, "--scheduler", address)
     assert png.startswith(b"\x89PNG\r\n")
+
+
+def the_example():
+    """The script as a module that workers cannot import by name: its
+    function travels by value."""
+    spec = importlib.util.spec_from_file_location("sweep_energy_example", SCRIPT)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def energies(results):
+    return [np.asarray(k).tobytes() for k in results]
+
+
+def test_the_same_bits_on_threads_the_default_pool_and_dask(tmp_path):
+    distributed = pytest.importorskip("distributed")
+    example = the_example()
+    cloud = orvanta.load(EXAMPLES / "cloud.ato")
+    before = pickle.dumps(cloud)
+    items = [(cloud, value, 5) for value in np.linspace(0.25, 2.0, 4)]
+    alone = energies(example.final_energy(copy.deepcopy(item)) for item in items)
+    assert len(set(alone)) == len(items)
+
+    with ThreadPoolExecutor(4) as pool:
+        on_threads = orvanta.sweep(example.final_energy, items, executor=pool)
+    on_processes = orvanta.sweep(example.final_energy, items)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=False,
+                                  protocol="tcp", host="127.0.0.1", dashboard_address=None,
+                                  local_directory=str(tmp_path),
+                                  silence_logs=logging.ERROR) as cluster:
+        with distributed.Client(cluster, timeout=30) as client:
+            on_dask = orvanta.sweep(example.final_energy, items, executor=client.get_executor())
+    for results in (on_threads, on_processes, on_dask):
+        assert energies(results) == alone
+    assert pickle.dumps(cloud) == before
