@@ -2,6 +2,7 @@
 value, on the cores of this machine or on a Dask cluster."""
 
 import argparse
+import pathlib
 
 import matplotlib.pyplot as plt
 import numpy as np
@@ -20,13 +21,16 @@ def final_energy(item):
 
 if __name__ == "__main__":
     ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("ensemble", nargs="?", help="the ensemble file (default: the sample cloud "
+                    "beside this script)",
+                    default=pathlib.Path(__file__).resolve().parent / "cloud.ato")
     ap.add_argument("--steps", type=int, default=300)
     ap.add_argument("--points", type=int, default=12)
     ap.add_argument("--scheduler", help="a Dask scheduler's address, tcp://HOST:8786")
-    ap.add_argument("--out", default="docs/sweep-energy.png")
+    ap.add_argument("--out", default="sweep-energy.png", help="the plot (PNG)")
     args = ap.parse_args()
 
-    cloud = orvanta.load("examples/cloud.ato")
+    cloud = orvanta.load(args.ensemble)
     a1 = np.linspace(0.25, 2.0, args.points)
     items = [(cloud, value, args.steps) for value in a1]
     if args.scheduler:

@@ -6,8 +6,14 @@
 // that is saved and loaded again. A short file must fail with "Read beyond end
 // of file" and change nothing; every save must give back exactly the bytes,
 // keep the permission bits of the file it replaces, follow the link and leave
-// no temporary file beside it.
+// no temporary file beside it. Names made of the bytes lie beside the
+// targets: a write removes only the temporary files of this machine's dead
+// processes, and a file that grows is put in place by name.
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +21,8 @@
 
 #include "fuzz_target.h"
 #include "io/documents.h"
+#include "io/growingfile.h"
+#include "io/tempnames.h"
 #include "io/record.h"
 #include "odd_records.h"
 #include "scratch_folder.h"
@@ -102,6 +110,58 @@ void CommentaryRoad(const std::string& folder, const std::string& bytes) {
   FUZZ_CHECK(loaded && *loaded == joined, "a commentary does not load back as its lines");
 }
 
+// The bytes as a file name in the folder (a '/' or NUL made '_'), or "" when
+// they name no file of their own.
+std::string NameOf(const std::string& bytes) {
+  std::string name = bytes.substr(0, 200);
+  for (char& c : name) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  return name == "." || name == ".." ? std::string() : name;
+}
+
+// True when the next write must remove the file of that name: a temporary
+// file of this machine whose process is gone.
+bool RemovedByTheNextWrite(const std::string& name) {
+  const auto owner = OwnerOfTemporary(name);
+  const std::string ours = TemporaryTag(0);
+  return owner && owner->machine == ours.substr(0, ours.size() - 2) && owner->pid != ::getpid() &&
+         ::kill(owner->pid, 0) != 0 && errno == ESRCH;
+}
+
+// Names from the bytes beside a target, as any file and as a temporary file
+// of a process that cannot exist (beyond the largest process id): a write
+// removes the second and keeps the first unless it names such a file too. A
+// file that grows replaces the old one by name, so a hard link keeps it.
+void FolderRoad(const std::string& folder, const std::string& bytes) {
+  const std::string ours = TemporaryTag(0);
+  const std::string names[] = {NameOf(bytes), ".orvanta-" + ours.substr(0, ours.size() - 2) +
+                                                  "-4194305-link-" + std::to_string(bytes.size()) +
+                                                  ".tmp"};
+  for (const std::string& name : names) {
+    if (name.empty() || name.size() > 255 || name == "grown.txt" || name == "kept.txt" ||
+        fs::exists(fs::symlink_status(folder + "/" + name))) {
+      continue;
+    }
+    WriteWhole(folder + "/" + name, "left");
+    WriteWhole(folder + "/grown.txt", "old");
+    fs::create_hard_link(folder + "/grown.txt", folder + "/kept.txt");
+    GrowingFile grown(folder + "/grown.txt");
+    grown.Append(bytes);
+    grown.Close();
+    FUZZ_CHECK(ReadWhole(folder + "/grown.txt") == bytes, "a grown file lost bytes");
+    FUZZ_CHECK(ReadWhole(folder + "/kept.txt") == "old", "a grown file emptied the old one");
+    const bool removed = !fs::exists(fs::symlink_status(folder + "/" + name));
+    FUZZ_CHECK(removed == RemovedByTheNextWrite(name) && (name != names[1] || removed),
+               removed ? "a write removed a file that is no dead temporary file"
+                       : "a write kept a dead process's temporary file");
+    std::error_code ec;
+    for (const std::string& left : {name, std::string("grown.txt"), std::string("kept.txt")}) {
+      fs::remove(folder + "/" + left, ec);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> Seeds() {
@@ -109,6 +169,8 @@ std::vector<std::string> Seeds() {
   seeds.push_back("one line");
   seeds.push_back("two\r\nlines\r\n");
   seeds.push_back("\r\r\n\n");
+  seeds.push_back(".orvanta-elsewhere-1-2-link-3.tmp");
+  seeds.push_back(".orvanta-12-link-3.tmp");
   return seeds;
 }
 
@@ -129,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   RecordRoad(folder, bytes);
   CommentaryRoad(folder, bytes);
+  FolderRoad(folder, bytes);
   // real/, link.ato, in.ato, and what was saved: real/linked.ato, new.ato,
   // new.txt (a short record saves no ensemble).
   const bool whole = size >= static_cast<std::size_t>(TaonRecordSize);

@@ -1,74 +1,60 @@
 #!/usr/bin/env bash
-# Proves the README's two commands on a brand-new minimal Debian 12 machine.
+# Proves the README's two commands on a brand-new minimal Debian machine.
 #
-# Makes a Debian 12 root that holds nothing but apt (mmdebstrap --variant=apt),
-# clones this checkout's committed state into it and, inside it as root with a
-# clean environment, runs the README's test command (tools/test.sh), then its
-# start command (tools/start.sh) with the offscreen platform until the window is
-# up, then the built program on a virtual X display with the xcb platform until
-# its window is mapped, then the fuzz stage for a few seconds a target (its
-# clang build needs packages of its own). Any failure is printed and makes the
-# exit status non-zero.
+# Makes a root of RELEASE (bookworm = Debian 12, trixie = Debian 13) that holds
+# nothing but apt, clones this checkout's committed state into it and, inside
+# it as root with a clean environment, runs the README's test command
+# (tools/test.sh), then its start command (tools/start.sh) with the offscreen
+# platform until the window is up, then the built program on a virtual X
+# display with the xcb platform until its window is mapped, then the fuzz
+# stage for a few seconds a target (its clang build needs packages of its
+# own), and last the runner over the sample ensembles (tools/bits-probe.sh),
+# whose outputs CI compares between the releases. Any failure is printed and
+# makes the exit status non-zero.
 #
-# The bare root is kept as a tarball in $ORVANTA_ROOT_CACHE (/var/cache/orvanta
-# by default), so only the first run on a machine pays for making it. Every
-# mount the root needs is made in a private mount and PID namespace, so nothing
-# stays mounted on the host and no process outlives the check, whatever happens.
+# The bare root comes from tools/lib/fresh-root.sh: a tarball kept in
+# $ORVANTA_ROOT_CACHE (/var/cache/orvanta by default), checked before use and
+# made anew when it is missing or not a tarball of a root.
 #
-# Usage: tools/fresh-machine.sh [SCREENSHOT.png]
-#   SCREENSHOT.png  where to copy the screenshot of the window under X (optional)
+# Usage: tools/fresh-machine.sh [RELEASE [OUT]]
+#   RELEASE  bookworm (default) or trixie
+#   OUT      a new folder that receives window.png (the window under X) and
+#            bits/ (the runner's outputs); optional
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
-shot_out=${1:-}
-cache=${ORVANTA_ROOT_CACHE:-/var/cache/orvanta}
-tarball=$cache/debian12-apt.tar
-mirror=http://deb.debian.org/debian
+release=${1:-bookworm}
+out=${2:-}
+# shellcheck source=lib/fresh-root.sh
+source "$checkout/tools/lib/fresh-root.sh"
+case "$release" in
+  bookworm) debian="Debian 12" display=57 ;;
+  trixie) debian="Debian 13" display=58 ;;
+  *) echo "fresh-machine: unknown release '$release' (bookworm or trixie)" >&2; exit 2 ;;
+esac
 
 fail() {
-  echo "fresh-machine: $*" >&2
+  echo "fresh-machine ($release): $*" >&2
   exit 1
 }
 
 [ "$(id -u)" -eq 0 ] || fail "must run as root (it makes a root file system and mounts in it)"
 git -C "$checkout" rev-parse --verify -q HEAD >/dev/null || fail "$checkout is not a git checkout with a commit"
+tarball=$(fresh_root_tarball "$release") || fail "no bare root"
 
-if ! command -v mmdebstrap >/dev/null; then
-  echo "fresh-machine: installing mmdebstrap"
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
-fi
-
-if [ ! -s "$tarball" ]; then
-  echo "fresh-machine: making the bare Debian 12 root (kept in $tarball)"
-  mkdir -p "$cache"
-  mmdebstrap --quiet --variant=apt bookworm "$tarball.partial" \
-    "deb $mirror bookworm main" \
-    "deb $mirror bookworm-updates main" \
-    "deb http://deb.debian.org/debian-security bookworm-security main" ||
-    fail "mmdebstrap could not make the root"
-  mv "$tarball.partial" "$tarball"
-fi
-
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/orvanta-fresh.XXXXXX")
-remove_work() {
-  # The mounts lived in a namespace that is gone by now; refuse to delete if
-  # anything is still mounted below the root all the same (it would be /dev).
-  if findmnt -rn -o TARGET | grep -q "^$work"; then
-    echo "fresh-machine: something is still mounted below $work; left in place" >&2
-    return
-  fi
-  rm -rf --one-file-system "$work"
-}
-trap remove_work EXIT
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/orvanta-fresh-$release.XXXXXX")
+trap 'fresh_root_remove "$work/root"; rmdir "$work" 2>/dev/null || true' EXIT
 root=$work/root
-mkdir "$root"
-tar -xf "$tarball" -C "$root"
+fresh_root_unpack "$tarball" "$root" || fail "could not unpack $tarball"
 git clone -q "$checkout" "$root/orvanta"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-echo "fresh-machine: checking commit $(git -C "$root/orvanta" log -1 --format='%h %s')"
+echo "fresh-machine: checking commit $(git -C "$root/orvanta" log -1 --format='%h %s') on $debian"
 
 # What runs inside the root, as root, with nothing of the host's environment.
-cat >"$root/check.sh" <<'INSIDE'
+# The X display number differs between releases, so two checks can run side
+# by side (X's abstract sockets are shared between the roots).
+cat >"$root/check.sh" <<INSIDE
+display=$display
+INSIDE
+cat >>"$root/check.sh" <<'INSIDE'
 set -uo pipefail
 cd /orvanta
 step() { echo; echo "---- fresh machine: $*"; }
@@ -105,17 +91,17 @@ fi
 echo "the window came up"
 
 step "the window on an X display with the xcb platform"
-Xvfb :57 -screen 0 1280x800x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
-for _ in $(seq 1 50); do [ -e /tmp/.X11-unix/X57 ] && break; sleep 0.2; done
-DISPLAY=:57 QT_QPA_PLATFORM=xcb ./build/orvanta >/tmp/xcb.log 2>&1 &
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.2; done
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb ./build/orvanta >/tmp/xcb.log 2>&1 &
 program=$!
-if ! DISPLAY=:57 timeout 60 xdotool search --sync --onlyvisible --name '^Orvanta$' >/dev/null; then
+if ! DISPLAY=":$display" timeout 60 xdotool search --sync --onlyvisible --name '^Orvanta$' >/dev/null; then
   tail -n 40 /tmp/xcb.log >&2
   echo "FAILED: the window did not appear under X with the xcb platform" >&2
   exit 1
 fi
 sleep 2
-DISPLAY=:57 import -window root /fresh-window.png
+DISPLAY=":$display" import -window root /fresh-window.png
 kill "$program" 2>/dev/null
 echo "the window appeared under X"
 
@@ -124,25 +110,23 @@ if ! FUZZ_SECONDS=5 bash tools/fuzz.sh; then
   echo "FAILED: bash tools/fuzz.sh" >&2
   exit 1
 fi
+
+step "the runner over the sample ensembles: tools/bits-probe.sh"
+if ! bash tools/bits-probe.sh build /fresh-bits; then
+  echo "FAILED: tools/bits-probe.sh" >&2
+  exit 1
+fi
 INSIDE
 
 status=0
-unshare --mount --pid --fork --propagation private bash -c '
-  set -e
-  root=$1
-  mount -t proc proc "$root/proc"
-  mount --rbind /dev "$root/dev"
-  mount --make-rslave "$root/dev"
-  mount -t sysfs sysfs "$root/sys"
-  exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash /check.sh
-' fresh "$root" || status=$?
+fresh_root_run "$root" /check.sh || status=$?
 
-if [ -n "$shot_out" ] && [ -f "$root/fresh-window.png" ]; then
-  cp "$root/fresh-window.png" "$shot_out"
+if [ -n "$out" ]; then
+  mkdir -p "$out"
+  [ -f "$root/fresh-window.png" ] && cp "$root/fresh-window.png" "$out/window.png"
+  [ -d "$root/fresh-bits" ] && cp -r "$root/fresh-bits" "$out/bits"
 fi
 if [ "$status" -ne 0 ]; then
-  fail "the README's commands failed on a fresh Debian 12 root (see above)"
+  fail "the README's commands failed on a fresh $debian root (see above)"
 fi
-echo "fresh-machine: both README commands work on a fresh Debian 12 root"
+echo "fresh-machine: both README commands work on a fresh $debian root"

@@ -15,7 +15,7 @@ seconds=${FUZZ_SECONDS:-60}
 
 bash "$root/tools/install-deps.sh"
 mkdir -p "$build"
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANTA_FUZZ=ON -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_UI=ON \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 targets=${FUZZ_TARGETS:-record numtext options startfile paint files trajectory session}

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of tools/debian-packages.txt that are missing,
-# as root or through sudo.
+# as root or through sudo. A line "NAME [RELEASE ...]" names a package of the
+# listed releases only (bookworm, trixie); a line without brackets holds for
+# every release.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/debian-packages.txt")
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+wanted=()
+while read -r name rest; do
+  case "$name" in '' | '#'*) continue ;; esac
+  if [ -n "$rest" ]; then
+    releases=${rest#[}
+    releases=${releases%]}
+    case " $releases " in *" $release "*) ;; *) continue ;; esac
+  fi
+  wanted+=("$name")
+done <"$here/debian-packages.txt"
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

@@ -2,15 +2,20 @@
 # Repeats runs of orvanta-run ended by a signal and counts what they leave:
 # SIGTERM and SIGHUP must end a run as Ctrl-C does (status 128 + signal, the
 # output whole, the trajectory ending with the step named in the message);
-# SIGKILL, sent at a random moment of short runs that write their output
-# again and again, must never leave a temporary file or a torn output.
+# SIGKILL, sent at a random moment of short runs and of a tight loop of
+# saves, must never leave a torn output, and a temporary file only where the
+# kill met the moment between its link and its rename: the next write into
+# that folder must remove every one.
 #
-#   tools/signal-loops.sh [RUNS]      (default 100 per signal)
-#   ORVANTA_RUN   the runner (default build/orvanta-run)
+#   tools/signal-loops.sh [RUNS [KILLS]]  (default 100 per signal, KILLS as RUNS)
+#   ORVANTA_RUN        the runner (default build/orvanta-run)
+#   ORVANTA_SAVE_LOOP  the save loop (default build/tests/orvanta_save_loop)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-100}
+kills=${2:-$runs}
 runner=${ORVANTA_RUN:-$root/build/orvanta-run}
+saver=${ORVANTA_SAVE_LOOP:-$root/build/tests/orvanta_save_loop}
 input=$root/examples/cloud.ato
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -64,11 +69,18 @@ for signal in TERM HUP; do
   echo "SIG$signal: $runs runs, $wrong ended otherwise than asked, $left files left behind, $torn torn outputs"
 done
 
+# The files left behind in folder $1 once the next write into it is done: a
+# run of no steps that writes its output there.
+after_next_write() {
+  "$runner" -q -n 0 -o "$1/out.ato" "$1/in.ato" 2>/dev/null
+  leftovers "$1" 2>/dev/null
+}
+
 # SIGKILL at a random moment of a short run (20 steps of the cloud take about
 # as long as the longest wait), so that it meets the frames, the output's
 # write or the end.
-left=0 torn=0
-for ((i = 0; i < runs; i++)); do
+left=0 cleared=0 torn=0
+for ((i = 0; i < kills; i++)); do
   dir=$work/KILL-$i
   mkdir "$dir" && cp "$input" "$dir/in.ato"
   cp "$input" "$dir/out.ato"
@@ -80,6 +92,26 @@ for ((i = 0; i < runs; i++)); do
   wait "$pid" 2>/dev/null
   left=$((left + $(leftovers "$dir")))
   torn=$((torn + $(check_outputs "$dir")))
+  cleared=$((cleared + $(after_next_write "$dir")))
   rm -rf "$dir"
 done
-echo "SIGKILL: $runs runs, $left files left behind, $torn torn outputs"
+echo "SIGKILL: $kills runs, $left files left behind, $cleared after the next write, $torn torn outputs"
+
+# SIGKILL at a random moment of a tight loop of saves of one file, which is
+# nearly always in the middle of a save.
+left=0 cleared=0 torn=0
+for ((i = 0; i < kills; i++)); do
+  dir=$work/SAVE-$i
+  mkdir "$dir" && cp "$input" "$dir/in.ato"
+  cp "$input" "$dir/out.ato"
+  "$saver" "$dir/in.ato" "$dir/out.ato" 2>/dev/null &
+  pid=$!
+  sleep "0.$(printf '%03d' $((RANDOM % 50 + 5)))"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  left=$((left + $(leftovers "$dir")))
+  torn=$((torn + $(check_outputs "$dir")))
+  cleared=$((cleared + $(after_next_write "$dir")))
+  rm -rf "$dir"
+done
+echo "SIGKILL during saves: $kills kills, $left files left behind, $cleared after the next write, $torn torn outputs"

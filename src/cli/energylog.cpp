@@ -1,7 +1,6 @@
 #include "cli/energylog.h"
 
 #include "core/energy.h"
-#include "io/documents.h"
 #include "io/trajectory.h"
 
 namespace orv::cli {
@@ -22,18 +21,13 @@ std::string EnergyLogLine(const GlobalState& state) {
   return line;
 }
 
-EnergyLog::EnergyLog(std::string path) : path_(std::move(path)), text_(EnergyLogHeader) {
-  text_ += '\n';
+EnergyLog::EnergyLog(std::string path) : file_(std::move(path)) {
+  file_.Append(std::string(EnergyLogHeader) + '\n');
 }
 
 void EnergyLog::Write(const GlobalState& state) {
-  text_ += EnergyLogLine(state);
-  text_ += '\n';
+  file_.Append(EnergyLogLine(state) + '\n');
   last_step_ = state.StepCount;
-}
-
-void EnergyLog::Commit() const {
-  WriteFileAtomically(path_, text_);
 }
 
 }  // namespace orv::cli

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/global.h"
+#include "io/growingfile.h"
 
 namespace orv::cli {
 
@@ -18,9 +19,11 @@ extern const char* const EnergyLogHeader;
 // trajectory frame (18 significant digits, a full stop in any locale).
 std::string EnergyLogLine(const GlobalState& state);
 
-// Collects the lines and puts the whole file in place at Commit, atomically,
-// so that an older log of that name stays as it was until the run ends. Some
-// 120 bytes a line are held in memory until then.
+// Writes the lines into the file as they come, one write per line, so that
+// the log can be followed and holds nothing in memory. The file starts as a
+// new one put in place by name when the log is made (GrowingFile). A line
+// that cannot be written is taken back and throws InOutError naming the
+// file; the log then writes nothing more.
 class EnergyLog {
  public:
   explicit EnergyLog(std::string path);
@@ -29,12 +32,11 @@ class EnergyLog {
   void Write(const GlobalState& state);
   // Step of the last line written, or -1 before the first.
   int32_t LastStep() const { return last_step_; }
-  // Writes the file; throws InOutError naming it.
-  void Commit() const;
+  // Closes the file; throws InOutError naming it.
+  void Close() { file_.Close(); }
 
  private:
-  std::string path_;
-  std::string text_;
+  GrowingFile file_;
   int32_t last_step_ = -1;
 };
 

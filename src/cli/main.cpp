@@ -3,20 +3,23 @@
 #include <cstdio>
 
 #include "cli/interrupt.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/print.h"
 #include "cli/session.h"
 #include "cli/status.h"
+#include "io/processio.h"
 
-int main(int argc, char** argv) {
-  using namespace orv::cli;
-  // First of all, so that a Ctrl-C that comes early still ends the run cleanly.
-  InstallInterruptHandler();
+namespace {
+
+using namespace orv::cli;
+
+int Run(int argc, char** argv) {
   RunOptions options;
   try {
     options = ParseRunOptions(argc, argv);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "orvanta-run: %s\n", e.what());
+    Report(e.what());
     return ExitUsage;
   }
   switch (options.action) {
@@ -31,4 +34,16 @@ int main(int argc, char** argv) {
       break;
   }
   return RunSession(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all, so that a Ctrl-C that comes early still ends the run
+  // cleanly, no file of the run takes the place of a closed standard stream,
+  // and a closed pipe or the file size limit is met as a write error.
+  InstallInterruptHandler();
+  orv::KeepStandardDescriptors();
+  orv::IgnoreWriteSignals();
+  return AfterStandardError(Run(argc, argv));
 }

@@ -3,6 +3,10 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "core/boundary.h"
@@ -72,12 +76,40 @@ int32_t IntegerArgument(int value, const char* text, int32_t least) {
   return n;
 }
 
+// True when the digits before any exponent hold one that is not 0, so that
+// the text names a number other than zero.
+bool NamesNonZero(std::string_view text) {
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// A real number; one too large for extended precision and one so small that
+// it would become 0 are both refused, each saying so, since neither is the
+// number typed.
 Extended RealArgument(int value, const char* text) {
+  Extended v = 0;
   try {
-    return ParseExtended(text, '.');
+    v = ParseExtended(text, '.');
   } catch (const ConvertError& e) {
+    errno = 0;
+    char* end = nullptr;
+    const Extended typed = std::strtold(text, &end);
+    if (*text != '\0' && *end == '\0' && std::isinf(typed) && errno == ERANGE &&
+        std::strpbrk(text, "xX") == nullptr) {
+      throw UsageError(OptionName(value) + ": '" + text +
+                       "' is too large for extended precision (at most about 1.19e4932)");
+    }
     throw UsageError(OptionName(value) + ": " + e.what());
   }
+  if (v == 0 && NamesNonZero(text)) {
+    throw UsageError(OptionName(value) + ": '" + text +
+                     "' is too small for extended precision and would be 0 (the least is about "
+                     "3.65e-4951)");
+  }
+  return v;
 }
 
 BoundaryMode BoundaryArgument(const char* text) {

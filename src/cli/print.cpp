@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/messages.h"
 #include "cli/status.h"
 #include "core/numtext.h"
 
@@ -37,8 +38,7 @@ void PrintEnsemble(const GlobalState& state, std::FILE* out) {
 int FinishStandardOutput() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return ExitOk;
   const int err = errno;
-  std::fprintf(stderr, "orvanta-run: standard output: %s\n",
-               err != 0 ? std::strerror(err) : "write error");
+  Report(std::string("standard output: ") + (err != 0 ? std::strerror(err) : "write error"));
   return ExitFileError;
 }
 

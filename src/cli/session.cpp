@@ -11,6 +11,7 @@
 #include "app/open.h"
 #include "cli/energylog.h"
 #include "cli/interrupt.h"
+#include "cli/messages.h"
 #include "cli/print.h"
 #include "cli/progress.h"
 #include "cli/status.h"
@@ -22,10 +23,6 @@
 namespace orv::cli {
 
 namespace {
-
-void Report(const std::string& message) {
-  std::fprintf(stderr, "orvanta-run: %s\n", message.c_str());
-}
 
 void ReportFile(const InOutError& e) {
   Report(e.path() + ": " + e.what());
@@ -84,40 +81,59 @@ bool FrameDue(int32_t step, int32_t every) {
   return step % every == 0;
 }
 
-// The recording of a run: a frame that cannot be written ends it with a
-// message, keeping the frames before it, while the run goes on.
-class Recording {
+// A file that grows during the run (the trajectory, the log): one that
+// cannot be written further ends with a message, keeping what it holds,
+// while the run and the other files go on.
+template <class Writer, void (Writer::*Add)(const GlobalState&)>
+class RunFile {
  public:
-  explicit Recording(const RunOptions& o) {
-    if (!o.trajectory.empty()) writer_.emplace(o.trajectory, o.species);
+  explicit RunFile(const char* what) : what_(what) {}
+  // Throws InOutError when the file cannot be put in place.
+  template <class... Args>
+  void Open(Args&&... args) {
+    writer_.emplace(std::forward<Args>(args)...);
   }
-  void Frame(const GlobalState& state) {
+  void Write(const GlobalState& state) {
     if (!writer_) return;
     try {
-      writer_->WriteFrame(state);
+      ((*writer_).*Add)(state);
     } catch (const InOutError& e) {
-      writer_.reset();
-      failed_ = true;
-      ReportFile(e);
-      Report("the trajectory ends before step " + std::to_string(state.StepCount));
+      Fail(e);
+      Report(std::string("the ") + what_ + " ends before step " + std::to_string(state.StepCount));
     }
   }
-  // The last frame, unless it was written already, and the file closed.
+  // The last step, unless it was written already, and the file closed.
   void Finish(const GlobalState& state) {
-    if (writer_ && writer_->LastStep() != state.StepCount) Frame(state);
-    if (writer_) writer_->Close();
+    if (writer_ && writer_->LastStep() != state.StepCount) Write(state);
+    if (!writer_) return;
+    try {
+      writer_->Close();
+    } catch (const InOutError& e) {
+      Fail(e);
+    }
+    writer_.reset();
   }
   bool failed() const { return failed_; }
 
  private:
-  std::optional<TrajectoryWriter> writer_;
+  void Fail(const InOutError& e) {
+    writer_.reset();
+    failed_ = true;
+    ReportFile(e);
+  }
+
+  const char* what_;
+  std::optional<Writer> writer_;
   bool failed_ = false;
 };
+
+using Recording = RunFile<TrajectoryWriter, &TrajectoryWriter::WriteFrame>;
+using Logging = RunFile<EnergyLog, &EnergyLog::Write>;
 
 // The steps, with a frame and a log line at every due step. Stops early at a
 // signal (after the step in progress) or at a floating-point error (the state
 // stays as of the step before, which Step guarantees).
-RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, EnergyLog* log) {
+RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, Logging& log) {
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
   ForceEvaluator evaluator;
@@ -132,8 +148,10 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, E
       end.failure = f;
       break;
     }
-    if (FrameDue(state.StepCount, o.every)) recording.Frame(state);
-    if (log && FrameDue(state.StepCount, o.every)) log->Write(state);
+    if (FrameDue(state.StepCount, o.every)) {
+      recording.Write(state);
+      log.Write(state);
+    }
     progress.Update(done + 1);
   }
   return end;
@@ -149,31 +167,28 @@ void CheckTargets(const RunOptions& o) {
 struct RunResult {
   RunEnd end;
   double seconds = 0;
-  bool recordingFailed = false;
+  bool streamFailed = false;  // the trajectory or the log
 };
 
-// The run with its frames and log lines, then the log and the output as of
-// the last step made. File failures throw InOutError.
+// The run with its frames and log lines, then the output as of the last step
+// made. Each file is written whatever became of the others; a failure to put
+// one in place before step 1 throws InOutError, as does the output's.
 RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   RunResult r;
   CheckTargets(o);
-  Recording recording(o);
-  recording.Frame(state);
-  std::optional<EnergyLog> log;
-  if (!o.log.empty()) {
-    log.emplace(o.log);
-    log->Write(state);
-  }
+  Recording recording("trajectory");
+  Logging log("log");
+  if (!o.trajectory.empty()) recording.Open(o.trajectory, o.species);
+  if (!o.log.empty()) log.Open(o.log);
+  recording.Write(state);
+  log.Write(state);
   const auto start = Clock::now();
-  r.end = RunSteps(state, o, recording, log ? &*log : nullptr);
+  r.end = RunSteps(state, o, recording, log);
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   ReportEnd(r.end, state.StepCount);
   recording.Finish(state);
-  r.recordingFailed = recording.failed();
-  if (log) {
-    if (log->LastStep() != state.StepCount) log->Write(state);
-    log->Commit();
-  }
+  log.Finish(state);
+  r.streamFailed = recording.failed() || log.failed();
   if (!o.output.empty()) {
     PackTaonRecord(state);
     WriteTaonFile(state, o.output);
@@ -212,7 +227,7 @@ int RunSession(const RunOptions& o) {
     return ExitFileError;
   }
   if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(state.StepCount, r.seconds).c_str());
-  if (r.recordingFailed) return ExitFileError;
+  if (r.streamFailed) return ExitFileError;
   if (r.end.failure) return ExitFloatError;
   return r.end.interrupted ? ExitInterrupted + InterruptSignal() : ExitOk;
 }

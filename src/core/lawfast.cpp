@@ -234,7 +234,7 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   }
   const int pairCount = static_cast<int>(pairs_.pairs.size());
   const int cpus = threads < 1 && pairCount > PairsPerThread ? UsableCpus() : 1;
-  const int count = ThreadsFor(threads, pairCount, cpus);
+  const int count = pool_.Reserve(ThreadsFor(threads, pairCount, cpus));
   Evaluation ev(request, plan, pairs_, math_, result, beta_.data(), dist_.data(), count);
   pool_.Run(count, [&ev](int) { ev.Run(); });
   return !ev.Failed();

@@ -1,5 +1,7 @@
 #include "core/workerpool.h"
 
+#include <system_error>
+
 namespace orv {
 
 namespace {
@@ -17,16 +19,33 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Grow(int workers) {
+  if (workers > refused_at_) workers = refused_at_;
   while (static_cast<int>(threads_.size()) < workers) {
     const int index = static_cast<int>(threads_.size()) + 1;
-    threads_.emplace_back([this, index] { WorkerMain(index); });
+    try {
+      threads_.emplace_back([this, index] { WorkerMain(index); });
+    } catch (const std::system_error&) {
+      // The threads started so far serve, and no later run asks again.
+      refused_at_ = static_cast<int>(threads_.size());
+      return;
+    }
   }
 }
 
+int WorkerPool::Reserve(int count) {
+  if (count <= 1) return 1;
+  Grow(count - 1);
+  const int started = static_cast<int>(threads_.size()) + 1;
+  return started < count ? started : count;
+}
+
 void WorkerPool::Run(int count, const std::function<void(int)>& body) {
-  const int workers = count > 1 ? count - 1 : 0;
+  int workers = count > 1 ? count - 1 : 0;
+  if (workers > 0) Grow(workers);
+  // Bodies the pool has no thread for run on the calling thread after its
+  // own; callers that need them to run at once ask Reserve first.
+  if (workers > static_cast<int>(threads_.size())) workers = static_cast<int>(threads_.size());
   if (workers > 0) {
-    Grow(workers);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       body_ = &body;
@@ -37,6 +56,7 @@ void WorkerPool::Run(int count, const std::function<void(int)>& body) {
     wake_.notify_all();
   }
   body(0);
+  for (int index = workers + 1; index < count; ++index) body(index);
   if (workers > 0) {
     auto finished = [this] { return pending_.load() == 0; };
     if (!SpinUntil(finished)) {

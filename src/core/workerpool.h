@@ -43,6 +43,12 @@ class WorkerPool {
   // they sleep. One Run at a time: the caller serializes.
   void Run(int count, const std::function<void(int)>& body);
 
+  // Starts threads for a run on count threads and returns how many threads
+  // the pool can run on, count or fewer: when the system refuses a thread
+  // (ulimit -u, ulimit -v), the threads started so far serve, down to the
+  // calling thread alone. The caller then runs on the count returned.
+  int Reserve(int count);
+
  private:
   void Grow(int workers);
   void WorkerMain(int index);
@@ -58,6 +64,7 @@ class WorkerPool {
   std::atomic<int> pending_{0};  // of those, the ones not finished yet
   std::atomic<uint64_t> generation_{0};  // also read unlocked by spinning workers
   bool stop_ = false;
+  int refused_at_ = 1 << 30;  // the thread count the system refused to reach
 };
 
 }  // namespace orv

@@ -6,20 +6,31 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
+
+#include "io/tempnames.h"
 
 namespace orv {
 
 namespace {
 
-// Closes the descriptor when the scope ends, unless it was closed on purpose.
+// Closes the descriptor when the scope ends, unless it was closed or given
+// away on purpose.
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.Release();
+    }
+    return *this;
+  }
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -30,26 +41,33 @@ class FileDescriptor {
     fd_ = -1;
     return rc;
   }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
 };
 
-// Removes the temporary file when the scope ends, unless it was renamed.
+// Removes the temporary name from its folder when the scope ends, unless it
+// was renamed.
 class TemporaryName {
  public:
-  TemporaryName() = default;
+  explicit TemporaryName(int folder) : folder_(folder) {}
   TemporaryName(const TemporaryName&) = delete;
   TemporaryName& operator=(const TemporaryName&) = delete;
   ~TemporaryName() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
   }
-  const std::string& path() const { return path_; }
-  void Set(std::string path) { path_ = std::move(path); }
-  void Release() { path_.clear(); }
+  const std::string& name() const { return name_; }
+  void Set(std::string name) { name_ = std::move(name); }
+  void Release() { name_.clear(); }
 
  private:
-  std::string path_;
+  int folder_;
+  std::string name_;
 };
 
 [[noreturn]] void ThrowErrno(int err, const std::string& path) {
@@ -127,39 +145,32 @@ mode_t CheckExistingTarget(const std::string& target, const std::string& shownPa
   return st.st_mode & 07777;
 }
 
-// A new, uniquely and briefly named file in folder; its name goes into temp.
-int CreateNamedTemporary(const std::string& folder, TemporaryName& temp) {
-  static std::atomic<unsigned> counter{0};
-  const std::string prefix = (folder.empty() ? std::string() : folder + "/") + ".orvanta-" +
-                             std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix + std::to_string(counter++) + ".tmp";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) temp.Set(std::move(name));
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
+// The place of a write: the target's folder, open, and the target's name in
+// it. Every step of the write is taken relative to the folder, so that a
+// temporary name beside a target whose full path is near the longest one
+// still fits.
+struct Place {
+  FileDescriptor folder;
+  std::string name;
+  mode_t mode;  // the existing target's permission bits, 0 when there is none
+};
+
+std::string NameOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
 }
 
-// A name for the unnamed file of fd, given in the folder; false when none of
-// the ways to link it works (the temp name is then empty).
-bool LinkUnnamed(int fd, const std::string& folder, TemporaryName& temp) {
-  static std::atomic<unsigned> counter{0};
-  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-  const std::string prefix = (folder.empty() ? std::string() : folder + "/") + ".orvanta-" +
-                             std::to_string(::getpid()) + "-link-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix + std::to_string(counter++) + ".tmp";
-    int rc = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-    if (rc != 0 && errno != EEXIST) rc = ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-    if (rc == 0) {
-      temp.Set(std::move(name));
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+// Checks the target as CheckWritableTarget does and opens its folder, where
+// the temporary files that killed processes left are cleared first.
+Place OpenPlace(const std::string& path) {
+  const std::string target = ResolveTarget(path);
+  CheckFolder(target, path);
+  const mode_t mode = CheckExistingTarget(target, path);
+  FileDescriptor folder(
+      ::open(FolderOrDot(FolderOf(target)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) ThrowErrno(errno, path);
+  RemoveStaleTemporaries(folder.get());
+  return Place{std::move(folder), NameOf(target), mode};
 }
 
 int WriteAll(int fd, std::string_view bytes) {
@@ -183,65 +194,105 @@ void FillNewFile(int fd, std::string_view bytes, mode_t mode, const std::string&
 
 // Makes the rename itself durable; a folder that cannot be synced changes
 // nothing about the file already in place, so failures are ignored.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(FolderOrDot(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
-// The unnamed way: false when the file system has no unnamed files (or they
-// cannot be linked), with nothing written; true once the file is in place.
-bool WriteThroughUnnamedFile(const std::string& target, std::string_view bytes, mode_t mode,
-                             const std::string& shownPath) {
-  const std::string folder = FolderOf(target);
-  FileDescriptor fd(::open(FolderOrDot(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
-    ThrowErrno(errno, shownPath);
+// Gives the unnamed file of fd the name in folder; false with errno set when
+// neither way to link it works.
+bool LinkUnnamed(int fd, const std::string& procPath, int folder, const std::string& name) {
+  if (::linkat(AT_FDCWD, procPath.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return true;
   }
-  FillNewFile(fd.get(), bytes, mode, shownPath);
-  // A new name is linked straight into place; an existing file is replaced
-  // by a rename, which needs a name for the new file for that moment.
-  if (mode == 0) {
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd.get());
-    if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        ::linkat(fd.get(), "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) {
-      if (fd.Close() != 0) ThrowErrno(errno, shownPath);
-      SyncFolder(folder);
-      return true;
-    }
-    if (errno != EEXIST && errno != ENOENT) ThrowErrno(errno, shownPath);
-  }
+  if (errno == EEXIST) return false;
+  return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Replaces the target by the unnamed file of fd through a temporary name;
+// false when it cannot be linked at all (nothing is changed then).
+bool RenameUnnamedIntoPlace(int fd, const Place& place, const std::string& shownPath) {
+  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+  const int folder = place.folder.get();
   // The old file is held open across the rename, so that freeing its blocks
   // waits for the close after it instead of lengthening the rename.
-  const FileDescriptor old(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  TemporaryName temp;
-  if (!LinkUnnamed(fd.get(), folder, temp)) {
+  const FileDescriptor old(
+      ::openat(folder, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // Everything is made ready before the link: the name then lives only
+    // from the link to the rename, the next call, and a process killed in
+    // between is the one way to leave it behind (its next writer clears it).
+    TemporaryName temp(folder);
+    std::string name = NextTemporaryName(true);
+    if (LinkUnnamed(fd, procPath, folder, name)) {
+      const int renamed = ::renameat(folder, name.c_str(), folder, place.name.c_str());
+      temp.Set(std::move(name));
+      if (renamed != 0) ThrowErrno(errno, shownPath);
+      temp.Release();
+      return true;
+    }
+    if (errno == EEXIST) continue;
     if (errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP) return false;
     ThrowErrno(errno, shownPath);
   }
-  // The name lives only from the link to the rename, the next call: a process
-  // killed in between is the one way to leave it behind.
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno(errno, shownPath);
-  temp.Release();
-  if (fd.Close() != 0) ThrowErrno(errno, shownPath);
-  SyncFolder(folder);
-  return true;
+  ThrowErrno(EEXIST, shownPath);
 }
 
-void WriteThroughNamedFile(const std::string& target, std::string_view bytes, mode_t mode,
-                           const std::string& shownPath) {
-  const std::string folder = FolderOf(target);
-  TemporaryName temp;
-  FileDescriptor fd(CreateNamedTemporary(folder, temp));
-  if (fd.get() < 0) ThrowErrno(errno, shownPath);
-  FillNewFile(fd.get(), bytes, mode, shownPath);
-  if (fd.Close() != 0) ThrowErrno(errno, shownPath);
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno(errno, shownPath);
-  temp.Release();
-  SyncFolder(folder);
+// The unnamed way: nullopt when the file system has no unnamed files (or they
+// cannot be linked), with nothing changed; else the file, now in place.
+std::optional<FileDescriptor> PutUnnamedFile(const Place& place, std::string_view bytes,
+                                             const std::string& shownPath) {
+  const int folder = place.folder.get();
+  FileDescriptor fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    ThrowErrno(errno, shownPath);
+  }
+  FillNewFile(fd.get(), bytes, place.mode, shownPath);
+  // A new name is linked straight into place; an existing file is replaced
+  // by a rename, which needs a name for the new file for that moment.
+  if (place.mode == 0) {
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd.get());
+    if (LinkUnnamed(fd.get(), procPath, folder, place.name)) return fd;
+    if (errno != EEXIST && errno != ENOENT) ThrowErrno(errno, shownPath);
+  }
+  if (!RenameUnnamedIntoPlace(fd.get(), place, shownPath)) return std::nullopt;
+  return fd;
 }
+
+// The named way, for file systems without unnamed files.
+FileDescriptor PutNamedFile(const Place& place, std::string_view bytes,
+                            const std::string& shownPath) {
+  const int folder = place.folder.get();
+  TemporaryName temp(folder);
+  FileDescriptor fd(-1);
+  for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+    std::string name = NextTemporaryName(false);
+    fd = FileDescriptor(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() >= 0) temp.Set(std::move(name));
+    if (fd.get() < 0 && errno != EEXIST) ThrowErrno(errno, shownPath);
+  }
+  if (fd.get() < 0) ThrowErrno(EEXIST, shownPath);
+  FillNewFile(fd.get(), bytes, place.mode, shownPath);
+  if (::renameat(folder, temp.name().c_str(), folder, place.name.c_str()) != 0) {
+    ThrowErrno(errno, shownPath);
+  }
+  temp.Release();
+  return fd;
+}
+
+// A new file holding bytes, put in place of the target in one step, and
+// still open for writing.
+FileDescriptor PutNewFile(const std::string& path, std::string_view bytes) {
+  const Place place = OpenPlace(path);
+  std::optional<FileDescriptor> fd = PutUnnamedFile(place, bytes, path);
+  if (!fd) fd.emplace(PutNamedFile(place, bytes, path));
+  SyncFolder(place.folder.get());
+  return std::move(*fd);
+}
+
 
 }  // namespace
 
@@ -259,11 +310,12 @@ std::string CheckWritableTarget(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::string target = ResolveTarget(path);
-  CheckFolder(target, path);
-  const mode_t mode = CheckExistingTarget(target, path);
-  if (WriteThroughUnnamedFile(target, bytes, mode, path)) return;
-  WriteThroughNamedFile(target, bytes, mode, path);
+  FileDescriptor fd = PutNewFile(path, bytes);
+  if (fd.Close() != 0) ThrowErrno(errno, path);
+}
+
+int CreateFileInPlace(const std::string& path) {
+  return PutNewFile(path, {}).Release();
 }
 
 InOutError OpenError(int openError, const std::string& path) {

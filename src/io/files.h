@@ -26,12 +26,23 @@ std::string CheckWritableTarget(const std::string& path);
 // Replaces the file at path with bytes, never leaving it half written: the
 // bytes go to an unnamed file in the target's folder (a named temporary file
 // where the file system has no unnamed ones), which is flushed to disk and
-// then linked into place, so a process killed on the way leaves nothing
-// behind. Links are followed, so the file a link points to is replaced, with
-// the permission bits it had. Refuses what CheckWritableTarget refuses.
-// Every failure throws InOutError and leaves the former file exactly as it
-// was and no temporary file behind.
+// then put in place by name, so that the former file stays whole until the
+// new one is. Links are followed, so the file a link points to is replaced,
+// with the permission bits it had. Refuses what CheckWritableTarget refuses.
+// Every step is taken relative to the folder, so every name that can be
+// created can be replaced. Every failure throws InOutError and leaves the
+// former file exactly as it was and no temporary file behind. The one moment
+// a temporary name exists is from its link to the rename, the next call; the
+// temporary file of a process killed there is removed by the next write into
+// that folder (see RemoveStaleTemporaries).
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Puts a new, empty file in place at path at once, in the way of
+// WriteFileAtomically (links followed, permission bits kept, the former file
+// replaced by name and never emptied in place, so hard links to it keep it),
+// and returns a descriptor open for writing to it, which the caller closes.
+// Throws InOutError.
+int CreateFileInPlace(const std::string& path);
 
 // The most a text file of the program (a commentary, the start file) holds
 // that is read: 16 MiB.

@@ -1,15 +1,7 @@
 #include "io/trajectory.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cfenv>
 #include <charconv>
-#include <cstdio>
-
-#include "io/files.h"
 
 namespace orv {
 
@@ -63,61 +55,16 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
 }
 
 TrajectoryWriter::TrajectoryWriter(std::string path, TrajectorySpecies species)
-    : path_(std::move(path)), species_(std::move(species)) {
-  const std::string target = CheckWritableTarget(path_);
-  // Not emptied on opening: only once it shows to be a regular file. Without
-  // blocking, should a FIFO have taken its place since the check.
-  fd_ = open(target.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw InOutError::FromErrno(errno, path_);
-  struct stat info {};
-  int err = 0;
-  if (fstat(fd_, &info) != 0) {
-    err = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    err = NotRegularFile;
-  } else if (ftruncate(fd_, 0) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    close(fd_);
-    fd_ = -1;
-    throw OpenError(err, path_);
-  }
-  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-}
-
-TrajectoryWriter::~TrajectoryWriter() {
-  if (fd_ >= 0) close(fd_);
-}
+    : file_(std::move(path)), species_(std::move(species)) {}
 
 void TrajectoryWriter::WriteFrame(const GlobalState& state) {
-  if (fd_ < 0) throw InOutError(InOutError::Kind::Other, path_, "the recording has ended");
-  const std::string frame = TrajectoryFrame(state, species_);
-  std::size_t done = 0;
-  while (done < frame.size()) {
-    const ssize_t n = write(fd_, frame.data() + done, frame.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      // The file keeps the whole frames before this one.
-      const int err = errno;
-      // Should this fail too, the write's error is still the one to report.
-      [[maybe_unused]] const int kept = ftruncate(fd_, written_);
-      close(fd_);
-      fd_ = -1;
-      throw InOutError::FromErrno(err, path_);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  written_ += static_cast<off_t>(frame.size());
+  file_.Append(TrajectoryFrame(state, species_));
   last_step_ = state.StepCount;
   ++frames_;
 }
 
 void TrajectoryWriter::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0) throw InOutError::FromErrno(errno, path_);
+  file_.Close();
 }
 
 }  // namespace orv

@@ -4,13 +4,12 @@
 // present slot with its group name, position and velocity.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/global.h"
+#include "io/growingfile.h"
 
 namespace orv {
 
@@ -33,17 +32,16 @@ std::string TrajectoryFrame(const GlobalState& state,
 
 // Writes frames into the named file as they come, one write per frame, so a
 // viewer can follow a long run and a process that dies loses no frame it
-// wrote. Opening refuses what CheckWritableTarget refuses (links are followed
-// and the file keeps its permission bits), then empties the file. A frame that
-// cannot be written whole is taken back, so the file ends with the frame
-// before it, and InOutError is thrown; the writer then writes nothing more.
-// Failures throw InOutError naming the file the caller gave.
+// wrote. The file starts as a new one put in place by name when the writer
+// is made (GrowingFile: links are followed, the permission bits kept, the
+// former file replaced and never emptied in place, so that two runs given
+// the same name leave one whole file). A frame that cannot be written whole
+// is taken back, so the file ends with the frame before it, and InOutError
+// naming the file the caller gave is thrown; the writer then writes nothing
+// more.
 class TrajectoryWriter {
  public:
   explicit TrajectoryWriter(std::string path, TrajectorySpecies species = DefaultSpecies);
-  ~TrajectoryWriter();
-  TrajectoryWriter(const TrajectoryWriter&) = delete;
-  TrajectoryWriter& operator=(const TrajectoryWriter&) = delete;
 
   // Appends the frame of the state; remembers its step.
   void WriteFrame(const GlobalState& state);
@@ -55,10 +53,8 @@ class TrajectoryWriter {
   void Close();
 
  private:
-  std::string path_;
+  GrowingFile file_;
   TrajectorySpecies species_;
-  int fd_ = -1;
-  off_t written_ = 0;  // bytes of the whole frames in the file
   int32_t last_step_ = -1;
   int frames_ = 0;
 };

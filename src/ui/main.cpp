@@ -8,6 +8,7 @@
 
 #include "core/global.h"
 #include "io/documents.h"
+#include "io/processio.h"
 #include "ui/aboutbox.h"
 #include "ui/commandline.h"
 #include "ui/dialogs.h"
@@ -17,6 +18,11 @@
 
 int main(int argc, char** argv) {
   using Action = orv::WindowCommandLine::Action;
+  // A save beyond the file size limit (ulimit -f) or into a closed pipe is
+  // reported as the write error it is, instead of ending the window with its
+  // unsaved state; no file the window opens takes a closed standard stream.
+  orv::KeepStandardDescriptors();
+  orv::IgnoreWriteSignals();
   // Before the application exists, so that they need no display.
   const Action answer = orv::ParseWindowCommandLine(argc, argv).action;
   if (answer == Action::Help || answer == Action::Version) {

@@ -18,6 +18,7 @@ namespace orv {
 // NumericKeyFilter, and a character it turns into Escape is dropped. Leaving
 // the field calls onExit.
 class NumericEdit : public QLineEdit {
+  Q_OBJECT
  public:
   explicit NumericEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
   std::function<void()> onExit;

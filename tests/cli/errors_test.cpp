@@ -26,6 +26,17 @@ TEST_F(RunnerErrors, UsageErrorsNameTheOptionAndTouchNothing) {
       {{"--threads", "-2"}, "--threads: '-2' must be at least 1"},
       {{"--dt", "fast"}, "--dt: 'fast' is not a valid floating point value"},
       {{"--dt", "0,5"}, "--dt: '0,5' is not a valid floating point value"},
+      {{"--dt", "1e5000"},
+       "--dt: '1e5000' is too large for extended precision (at most about 1.19e4932)"},
+      {{"--dt", "1e-5000"},
+       "--dt: '1e-5000' is too small for extended precision and would be 0 (the least is "
+       "about 3.65e-4951)"},
+      {{"--dt", "-0.5e-4999"},
+       "--dt: '-0.5e-4999' is too small for extended precision and would be 0 (the least is "
+       "about 3.65e-4951)"},
+      {{"--dt", "0x1p99999"}, "--dt: '0x1p99999' is not a valid floating point value"},
+      {{"--species", "H,\x1b[2J,Li"},
+       "--species: 'H,\\x1b[2J,Li' holds an empty name or a blank"},
       {{"--boundary", "warm"},
        "--boundary: 'warm' is not one of atomstand, hot, cold, elcurrent1, elcurrent2"},
       {{"--cool=yes"}, "--cool: takes no value"},
@@ -78,6 +89,17 @@ TEST_F(RunnerErrors, InputThatCannotBeReadNamesTheFileAndKeepsTheOutput) {
       {Name("nodir/in.ato"), "File not found"},
       {Name("folder.ato"), "File access denied"},
   };
+  // A name's control characters are shown escaped, never sent to the terminal.
+  const std::pair<std::string, std::string> escaped[] = {
+      {Name("in\x1b]0;title\a\n.ato"), Name("in\\x1b]0;title\\x07\\n.ato")},
+      {Name("in\t\x7f\xc2\x9b.ato"), Name("in\\t\\x7f\\u009b.ato")},
+      {Name("caf\xc3\xa9.ato"), Name("caf\xc3\xa9.ato")},
+  };
+  for (const auto& [name, shown] : escaped) {
+    const Outcome o = RunIt({"-n", "3", name});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "orvanta-run: " + shown + ": File not found\n");
+  }
   for (const auto& [input, message] : cases) {
     for (const char* action : {"-n", "--print"}) {
       std::vector<std::string> args = {"-o", Name("out.ato"), input};

@@ -270,5 +270,49 @@ TEST_F(RunnerFiles, FramesAreInTheFileWhileTheRunGoesOn) {
   EXPECT_EQ(Listing(dir_).size(), 2u) << "in.ato and t.xyz, nothing else";
 }
 
+// A trajectory or log starts as a new file put in place by name: the file
+// it replaces is never emptied, so a hard link keeps the old content, and two
+// runs given the same names leave one whole file of one of them.
+TEST_F(RunnerFiles, TrajectoryAndLogReplaceTheOldFileByName) {
+  WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
+  std::ofstream(Path("t.xyz")) << "old frames";
+  std::ofstream(Path("e.csv")) << "old lines";
+  fs::create_hard_link(Path("t.xyz"), Path("kept.xyz"));
+  fs::create_hard_link(Path("e.csv"), Path("kept.csv"));
+  const Outcome o = RunIt(
+      {"-q", "-n", "2", "--trajectory", Name("t.xyz"), "--log", Name("e.csv"), Name("in.ato")});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(FileText(Path("kept.xyz")), "old frames");
+  EXPECT_EQ(FileText(Path("kept.csv")), "old lines");
+  EXPECT_NE(FileText(Path("t.xyz")).find(" Step=2 "), std::string::npos);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // Frames of different lengths, so that a mix of the two shows.
+    std::vector<std::string> args = {"-q", "-n", "400", "--every", "1", "--trajectory",
+                                     Name("t.xyz"), "--log", Name("e.csv"), Name("in.ato")};
+    Program first(dir_, args);
+    args.insert(args.begin(), {"--species", "Hydrogen,Helium,Lithium", "--dt", "0.002"});
+    Program second(dir_, args);
+    EXPECT_EQ(first.Wait().status, 0);
+    EXPECT_EQ(second.Wait().status, 0);
+    const std::string frames = FileText(Path("t.xyz"));
+    const bool hydrogen = frames.find("\nHydrogen ") != std::string::npos;
+    EXPECT_NE(frames.find(hydrogen ? "\nLithium " : "\nG3 "), std::string::npos);
+    EXPECT_EQ(frames.find(hydrogen ? "\nG" : "\nH"), std::string::npos);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 401 * (2 + 6));
+    for (const int step : {0, 1, 200, 400}) {
+      const std::string label = " Step=" + std::to_string(step) + " ";
+      const auto at = frames.find(label);
+      EXPECT_NE(at, std::string::npos) << label;
+      EXPECT_EQ(frames.find(label, at + 1), std::string::npos) << label << " twice";
+    }
+    const std::string log = FileText(Path("e.csv"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 401);
+    EXPECT_EQ(log.rfind("step,", 0), 0u);
+    EXPECT_EQ(log.find("step,", 1), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,13 @@ inline std::string FileText(const std::filesystem::path& path) {
 }
 
 // A started orvanta-run whose standard output and error go to files in
-// `dir`, or to `stderr_fd` and `stdout_fd` when those are given.
+// `dir`, or to `stderr_fd` and `stdout_fd` when those are given; `inChild`
+// runs in the child just before the program starts (to set a limit, close a
+// descriptor).
 class Program {
  public:
   Program(const std::filesystem::path& dir, const std::vector<std::string>& args,
-          int stderr_fd = -1, int stdout_fd = -1)
+          int stderr_fd = -1, int stdout_fd = -1, const std::function<void()>& inChild = {})
       : out_(dir / "child.out"), err_(dir / "child.err") {
     std::vector<char*> argv;
     std::string path = ORVANTA_RUN_PATH;
@@ -52,6 +55,7 @@ class Program {
       } else {
         Redirect(err_, STDERR_FILENO);
       }
+      if (inChild) inChild();
       execv(argv[0], argv.data());
       _exit(127);
     }

@@ -158,7 +158,7 @@ TEST_F(RunnerRuns, HelpAndVersion) {
   }
   const Outcome version = RunIt({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "orvanta-run 1.1\n");
+  EXPECT_EQ(version.out, "orvanta-run " ORVANTA_VERSION "\n");
   EXPECT_EQ(version.err, "");
 }
 

@@ -23,6 +23,9 @@ function(expect platform status out err)
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
   # The toolkit's own remarks (a missing runtime folder) are no message of the program.
   string(REGEX REPLACE "QStandardPaths: [^\n]*\n" "" errors "${errors}")
+  # Qt 6.8 and later remark on a locale that is not UTF-8 (a clean
+  # environment has none) and carry on in C.UTF-8.
+  string(REGEX REPLACE "Detected locale [^\n]*\n(.*for more information[.]\n)?" "" errors "${errors}")
   if(NOT result STREQUAL "${status}" OR NOT output MATCHES "${out}" OR NOT errors MATCHES "${err}")
     message(FATAL_ERROR "orvanta ${ARGN}: status ${result} (expected ${status})\n"
                         "output:\n${output}\nerrors:\n${errors}")

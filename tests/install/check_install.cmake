@@ -26,6 +26,7 @@ set(expected
   share/orvanta/examples/cloud.ato
   share/orvanta/examples/cloud.txt
   share/orvanta/examples/square.ato
+  share/orvanta/examples/sweep_energy.py
   share/applications/orvanta.desktop
   share/icons/hicolor/scalable/apps/orvanta.svg
   share/mime/packages/orvanta.xml

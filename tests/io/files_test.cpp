@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <functional>
 
 #include "io/documents.h"
 #include "support/fault_fixture.h"
 #include "io/record.h"
+#include "io/tempnames.h"
 #include "io/trajectory.h"
 
 namespace orv {
@@ -140,6 +144,84 @@ TEST(EveryWriter, FollowsLinksKeepsPermissionsAndTakesTheLongestName) {
     EXPECT_FALSE(ReadBytes(longest).empty());
     EXPECT_EQ(Snapshot(dir.path()).size(), 4u);  // real/, real/a.txt, a.txt, the long one
   }
+}
+
+// A path of exactly `total` characters below dir, its folders made, ending
+// in a short name ("nnnn.txt"), so that a temporary name beside it would be
+// longer than any path can be.
+std::string PathOfLength(const fs::path& dir, std::size_t total) {
+  std::string path = dir.string();
+  for (std::size_t rest = total - path.size() - 1; rest > 10; rest = total - path.size() - 1) {
+    path += "/" + std::string(std::min<std::size_t>(200, rest - 6), 'd');
+    fs::create_directory(path);
+  }
+  return path + "/" + std::string(total - path.size() - 1 - 4, 'n') + ".txt";
+}
+
+TEST(EveryWriter, ReplacesByNameAtTheLongestPathAndLeavesHardLinks) {
+  for (const Writer& writer : Writers()) {
+    SCOPED_TRACE(writer.what);
+    TempFolder dir;
+    // Every path that can be made can be replaced, up to the longest one.
+    for (const std::size_t length : {std::size_t{4090}, std::size_t{PATH_MAX - 1}}) {
+      SCOPED_TRACE(length);
+      const std::string path = PathOfLength(dir.path(), length);
+      ASSERT_EQ(path.size(), length);
+      writer.write(path);
+      const std::string first = ReadBytes(path);
+      WriteBytes(path, "old");
+      writer.write(path);
+      EXPECT_EQ(ReadBytes(path), first);
+      fs::remove_all(dir / std::string(200, 'd'));
+    }
+    // The old file is replaced, never emptied or overwritten in place.
+    WriteBytes(dir / "a.txt", "old");
+    fs::create_hard_link(dir / "a.txt", dir / "kept.txt");
+    writer.write(dir / "a.txt");
+    EXPECT_EQ(ReadBytes(dir / "kept.txt"), "old");
+    EXPECT_NE(ReadBytes(dir / "a.txt"), "old");
+  }
+}
+
+// A process that ends between link and rename leaves its temporary file;
+// the next write into that folder removes it, but only if this machine's
+// process that made it is gone.
+TEST(EveryWriter, ClearsTheTemporaryFilesOfDeadProcessesOfThisMachineOnly) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const pid_t alive = ::fork();
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(alive, 0);
+  const std::string deadTag = TemporaryTag(dead), aliveTag = TemporaryTag(alive);
+  const std::string machine = deadTag.substr(0, deadTag.rfind('-'));
+  const std::vector<std::string> removed = {".orvanta-" + deadTag + "-link-7.tmp",
+                                            ".orvanta-" + deadTag + "-3.tmp"};
+  const std::vector<std::string> kept = {
+      ".orvanta-" + aliveTag + "-link-7.tmp",                            // still running
+      ".orvanta-" + TemporaryTag(::getpid()) + "-link-9.tmp",            // this very process
+      ".orvanta-elsewhere.example-1-" + std::to_string(dead) + "-link-1.tmp",  // another host
+      ".orvanta-" + machine + "7-" + std::to_string(dead) + "-2.tmp",    // another namespace
+      ".orvanta-" + std::to_string(dead) + "-link-1.tmp",                // no host in it
+      ".orvanta-notes.tmp",
+      "x.orvanta-" + deadTag + "-1.tmp",
+  };
+  for (const Writer& writer : Writers()) {
+    SCOPED_TRACE(writer.what);
+    TempFolder dir;
+    for (const auto& names : {removed, kept}) {
+      for (const std::string& name : names) WriteBytes(dir / name, "left");
+    }
+    writer.write(dir / "a.txt");
+    for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(ReadBytes(dir / name), "left") << name;
+  }
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
 }
 
 // Every reader, each telling whether it read the file at path.

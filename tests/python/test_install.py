@@ -30,10 +30,12 @@ def test_the_installed_package_imports_from_the_prefix(tmp_path, examples):
     assert (installed / "__init__.py").is_file()
     assert list(installed.glob("_orvanta*.so"))
 
-    # That folder under /usr/local and /usr is on the path of this Python.
-    path = python("-c", "import sys; print('\\n'.join(sys.path))").split("\n")
-    assert str("/usr/local" / packages) in path
-    assert str("/usr" / packages) in path
+    # That folder under /usr/local and /usr is a site folder of this Python
+    # (site adds one to sys.path once it exists, so a release without any
+    # package there has it among the site folders only).
+    sites = python("-c", "import site; print('\\n'.join(site.getsitepackages()))").split("\n")
+    assert str("/usr/local" / packages) in sites
+    assert str("/usr" / packages) in sites
 
     script = ("import orvanta, sys; e = orvanta.load(sys.argv[1]); e.run(2); "
               "print(orvanta.__file__, e.step)")

@@ -1,7 +1,7 @@
-"""The README's sweep example runs as shown, on the process pool and on a
-Dask scheduler given by its address, and its function gives the same bits on
-every executor, in-process ones included, though its items share one
-ensemble that it changes."""
+"""The sweep example of docs/sweeps.md runs as shown, from any folder, on the
+process pool and on a Dask scheduler given by its address, and its function
+gives the same bits on every executor, in-process ones included, though its
+items share one ensemble that it changes."""
 
 import copy
 import importlib.util
@@ -19,25 +19,40 @@ import orvanta
 from conftest import EXAMPLES
 
 SCRIPT = EXAMPLES / "sweep_energy.py"
-README = EXAMPLES.parent / "README.md"
+PAGE = EXAMPLES.parent / "docs" / "sweeps.md"
+
+
+def script_env(tmp_path):
+    """This environment, with PYTHONPATH made absolute: the script runs in
+    another folder."""
+    path = os.pathsep.join(os.path.abspath(p) for p in
+                           os.environ.get("PYTHONPATH", "").split(os.pathsep) if p)
+    return dict(os.environ, MPLCONFIGDIR=str(tmp_path), PYTHONPATH=path)
 
 
 def run_script(tmp_path, *options):
     out = tmp_path / "sweep.png"
     subprocess.run([sys.executable, str(SCRIPT), "--steps", "2", "--points", "3", "--out",
-                    str(out), *options], cwd=EXAMPLES.parent, check=True, timeout=120,
-                   env=dict(os.environ, MPLCONFIGDIR=str(tmp_path)))
+                    str(out), *options], cwd=tmp_path, check=True, timeout=120,
+                   env=script_env(tmp_path))
     return out.read_bytes()
 
 
-def test_the_readme_shows_the_script_as_it_is():
-    readme = README.read_text()
-    assert SCRIPT.read_text() in readme
-    assert "![" in readme and "(docs/sweep-energy.png)" in readme
+def test_the_page_shows_the_script_as_it_is():
+    page = PAGE.read_text()
+    assert SCRIPT.read_text() in page
+    assert "![" in page and "(sweep-energy.png)" in page
 
 
 def test_on_the_process_pool(tmp_path):
     assert run_script(tmp_path).startswith(b"\x89PNG\r\n")
+
+
+def test_an_ensemble_given_and_the_plot_in_the_current_folder(tmp_path):
+    subprocess.run([sys.executable, str(SCRIPT), str(EXAMPLES / "square.ato"), "--steps", "1",
+                    "--points", "2"], cwd=tmp_path, check=True, timeout=120,
+                   env=script_env(tmp_path))
+    assert (tmp_path / "sweep-energy.png").read_bytes().startswith(b"\x89PNG\r\n")
 
 
 def test_on_a_dask_scheduler_by_its_address(tmp_path):

@@ -1,6 +1,7 @@
 // The document commands of the main window: Open (through the menu and of the
 // file given on the command line), Save, Save As, "Make null of velocity", the
 // commentary question and New with the editor dialog.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QAction>
@@ -17,6 +18,7 @@
 
 #include "core/numtext.h"
 #include "io/documents.h"
+#include "io/processio.h"
 #include "ui/editdlg.h"
 #include "ui/listingcells.h"
 #include "ui/ui_test_support.h"
@@ -185,6 +187,7 @@ class MainFormFileTest : public QObject {
   void newWithTheSaveDialogCancelledStillRefreshes();
   void fileDialogsAskForTaonsFiles();
   void startUpMessageNamesTheFile();
+  void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState();
 };
 
 void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
@@ -544,6 +547,32 @@ void MainFormFileTest::startUpMessageNamesTheFile() {
            QStringList(QString::fromStdString(path) + ": Read beyond end of file"));
   QCOMPARE(f.state().StartFileName, path);
   QCOMPARE(ReadBytes(path), std::string(TaonRecordSize - 1, '\1'));
+}
+
+// As the window's start-up sets it, SIGXFSZ ignored: a save that meets the
+// file size limit (ulimit -f) is a write error, the file and the state stay.
+void MainFormFileTest::saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  w.WriteStartFile(path);
+  TMainForm& f = w.Open();
+  GlobalState& s = f.state();
+  s.TaonX[1] = -8;
+  const GlobalState before = s;
+  const std::string old = ReadBytes(path);
+  orv::IgnoreWriteSignals();
+  rlimit saved{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = 4096;  // less than an ensemble file
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  QCOMPARE(TestDialogs().errors, QStringList(QString::fromStdString(path) +
+                                             ": I/O error: File too large"));
+  QCOMPARE(ReadBytes(path), old);
+  QVERIFY(s.TaonX == before.TaonX && s.CurrentFileName == before.CurrentFileName);
+  QVERIFY(f.isVisible());
 }
 
 ORV_UI_TEST_MAIN(MainFormFileTest)
