@@ -163,7 +163,8 @@ def test_bad_options_are_refused_before_any_work(keywords, error, message):
 
 
 def test_eight_items_on_a_dask_cluster_of_two_processes(examples, tmp_path):
-    distributed = pytest.importorskip("distributed")
+    distributed = pytest.importorskip(
+        "distributed", reason="no dask.distributed (Debian's python3-distributed)")
     items = cases(examples, 8)
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                   host="127.0.0.1", dashboard_address=None,
@@ -182,7 +183,8 @@ def test_eight_items_on_a_dask_cluster_of_two_processes(examples, tmp_path):
 
 
 def test_a_dask_cluster_without_workers_times_out(examples, tmp_path):
-    distributed = pytest.importorskip("distributed")
+    distributed = pytest.importorskip(
+        "distributed", reason="no dask.distributed (Debian's python3-distributed)")
     with distributed.LocalCluster(n_workers=0, processes=False, protocol="tcp",
                                   host="127.0.0.1", dashboard_address=None,
                                   local_directory=str(tmp_path),
