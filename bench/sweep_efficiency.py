@@ -72,7 +72,7 @@ def main():
             folder = stack.enter_context(tempfile.TemporaryDirectory())
             cluster = stack.enter_context(distributed.LocalCluster(
                 n_workers=args.workers, threads_per_worker=1, processes=True, host="127.0.0.1",
-                dashboard_address=None, local_directory=folder, silence_logs=logging.ERROR))
+                dashboard_address=":0", local_directory=folder, silence_logs=logging.ERROR))
             client = stack.enter_context(distributed.Client(cluster))
             client.wait_for_workers(args.workers)
             executor = client.get_executor()

@@ -59,3 +59,12 @@ def kill_myself(index):
     if index == 1:
         os.kill(os.getpid(), signal.SIGKILL)
     time.sleep(60)
+
+
+def default_law_threads(_):
+    """The law's threads that a run with threads=None would ask for here (0:
+    as many as the taons need)."""
+    from orvanta import _orvanta
+    threads = _orvanta._set_default_threads(0)
+    _orvanta._set_default_threads(threads)
+    return threads

@@ -174,12 +174,19 @@ def test_eight_items_on_a_dask_cluster_of_two_processes(examples, tmp_path):
             client.wait_for_workers(2, timeout=30)
             results = orvanta.sweep(sweep_cases.final_energy, items,
                                     executor=client.get_executor())
+            law_threads = orvanta.sweep(sweep_cases.default_law_threads, range(4),
+                                        executor=client.get_executor())
+            outside = client.run(sweep_cases.default_law_threads, None)
             workers = client.run(lambda: 1)
             scheduler = cluster.scheduler_address
     assert scheduler.startswith("tcp://127.0.0.1:")
     assert len(workers) == 2
     assert all(address.startswith("tcp://127.0.0.1:") for address in workers)
     assert_same_as_alone(results, items)
+    # The sweep's items run the law on one thread; the workers' own default
+    # is as many as the taons need.
+    assert law_threads == [1] * 4
+    assert list(outside.values()) == [0, 0]
 
 
 def test_a_dask_cluster_without_workers_times_out(examples, tmp_path):
