@@ -14,16 +14,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz_target.h"
 #include "io/documents.h"
+#include "io/encoding.h"
 #include "io/growingfile.h"
-#include "io/tempnames.h"
 #include "io/record.h"
+#include "io/tempnames.h"
 #include "odd_records.h"
 #include "scratch_folder.h"
 
@@ -101,13 +101,38 @@ std::vector<std::string> Lines(const std::string& bytes) {
   return lines;
 }
 
+// The memo's lines of a loaded text.
+std::vector<std::string> MemoLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// UTF-8 lines load back as they are; other bytes load as Windows-1251 text
+// (valid UTF-8), which is written back as the very bytes of the file.
 void CommentaryRoad(const std::string& folder, const std::string& bytes) {
   const std::vector<std::string> lines = Lines(bytes);
   SaveCommentary(folder + "/new.ato", lines);
+  const std::string saved = ReadWhole(folder + "/new.txt");
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-  const auto loaded = LoadCommentary(folder + "/new.ato");
-  FUZZ_CHECK(loaded && *loaded == joined, "a commentary does not load back as its lines");
+  const CommentaryFile loaded = ReadCommentary(folder + "/new.ato");
+  FUZZ_CHECK(loaded.status == CommentaryFile::Status::Loaded, "a commentary did not load");
+  FUZZ_CHECK(IsValidUtf8(loaded.text), "a commentary loaded as no UTF-8");
+  FUZZ_CHECK(loaded.singleByte == !IsValidUtf8(saved), "the encoding read");
+  if (!loaded.singleByte) {
+    FUZZ_CHECK(loaded.text == joined, "a commentary does not load back as its lines");
+    return;
+  }
+  SaveCommentary(folder + "/new.ato", MemoLines(loaded.text), true);
+  FUZZ_CHECK(ReadWhole(folder + "/new.txt") == saved,
+             "a Windows-1251 commentary did not keep its bytes");
 }
 
 // The bytes as a file name in the folder (a '/' or NUL made '_'), or "" when
@@ -169,6 +194,8 @@ std::vector<std::string> Seeds() {
   seeds.push_back("one line");
   seeds.push_back("two\r\nlines\r\n");
   seeds.push_back("\r\r\n\n");
+  seeds.push_back("\xCF\xF0\xE8\xE2\xE5\xF2 \x98\xA0\r\n");  // Windows-1251, 0x98 and NBSP
+  seeds.push_back("\xC3\xA9t\xC3\xA9 \xE9t\xE9");            // UTF-8 and Latin-1 mixed
   seeds.push_back(".orvanta-elsewhere-1-2-link-3.tmp");
   seeds.push_back(".orvanta-12-link-3.tmp");
   return seeds;

@@ -7,7 +7,8 @@
 // commentary is a FIFO or endless. Start-up must never block nor read without
 // end; it must end in one of its start states with every default
 // set, report errors instead of throwing them, and change no file: the start
-// file keeps the bytes, the ensembles keep theirs, nothing is added.
+// file keeps the bytes, the ensembles keep theirs, nothing is added. The
+// bytes are also a name to store: any name reads back whole.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "app/startup.h"
 #include "fuzz_target.h"
+#include "io/documents.h"
 #include "odd_records.h"
 
 namespace orv::fuzz {
@@ -96,9 +98,31 @@ void CheckNothingChanged(const std::string& startBytes) {
              "start-up replaced a FIFO");
 }
 
+// A start file names the file of its first line, unless it starts with an
+// empty line and the escaped-name mark.
+std::string NameOf(const std::string& startBytes) {
+  const std::string mark = "\n" + std::string(EscapedNameMark);
+  if (startBytes.starts_with(mark)) return NamedInStartFile(startBytes);
+  return startBytes.substr(0, startBytes.find_first_of("\r\n"));
+}
+
+// Any name, line ends and '%' included, is stored so that it reads back
+// whole; a name without line ends is stored as its bytes alone, as every
+// start file of the program has been.
+void CheckNameRoundTrip(const std::string& name) {
+  const std::string content = StartFileContent(name);
+  FUZZ_CHECK(NamedInStartFile(content) == name, "a stored name did not read back whole");
+  if (name.find_first_of("\r\n") == std::string::npos) {
+    FUZZ_CHECK(content == name, "an ordinary name was not stored as its bytes");
+  } else {
+    FUZZ_CHECK(content.substr(0, content.find_first_of("\r\n")).empty(),
+               "an escaped name left a first line that names a file");
+  }
+}
+
 void CheckResult(const GlobalState& s, const StartupResult& r, const std::string& startBytes) {
-  const std::string name = startBytes.substr(0, startBytes.find_first_of("\r\n"));
-  FUZZ_CHECK(s.StartFileName == name, "the first line was not read as the name");
+  const std::string name = NameOf(startBytes);
+  FUZZ_CHECK(s.StartFileName == name, "the start file's name was not read");
   FUZZ_CHECK(s.TaonCount == MaxTaons && s.ViewScale == 120 && s.RunIdle, "defaults not set");
   FUZZ_CHECK(s.ScreenCenterX == 427 && s.ScreenCenterY == 200, "projection centre not set");
   FUZZ_CHECK(s.ShiftStep == 5 && s.ScaleStep == 3 && s.AngleStep == 0.01L, "steps not set");
@@ -158,7 +182,11 @@ std::vector<std::string> Seeds() {
           std::string(5000, 'x'),
           std::string(300, 'y') + ".ato",
           "a.ato ",
-          "\xFF\xFE\x01"};
+          "\xFF\xFE\x01",
+          "\nescaped name: a.a%0Ato",
+          "\nescaped name: %25%0D%0a%zz%4",
+          "\nescaped name: a.ato\r\nrest",
+          "lat\xE9.ato"};
 }
 
 }  // namespace orv::fuzz
@@ -185,5 +213,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const StartupResult r = StartUp(s, g_startFile, 854, 400);
   CheckResult(s, r, bytes);
   CheckNothingChanged(bytes);
+  CheckNameRoundTrip(bytes);
   return 0;
 }

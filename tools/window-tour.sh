@@ -11,6 +11,11 @@
 #   05-help-viewer.png       Help > English Help
 #   06-energy-window.png     Tools > Energy, then a run of two seconds
 #   07-null-of-velocity.png  the run panel's "0" clicked: it reads "Yes Null"
+#   08-commentary-too-long.png  an ensemble whose commentary is over 16 MiB: the message
+#   09-commentary-not-written-over.png  the memo typed into and left after that:
+#                            the message that the file is not written over
+#   10-windows-1251-question.png  a name that is no UTF-8, its Windows-1251 commentary
+#                            typed into and left: the question
 #
 # Usage: tools/window-tour.sh BUILD_DIR OUT_DIR
 # Needs Xvfb, xdotool and ImageMagick's import (tools/debian-packages.txt).
@@ -144,4 +149,51 @@ click_from_corner "$window" $((panel - 23)) $((182 - 104 - 11))
 sleep 1
 xdotool key Escape
 shot 07-null-of-velocity.png 1
+stop
+
+# Opens the page "Commentary", types "!" at the end of the memo and leaves it
+# for FName, which brings the memo's question or message.
+type_into_commentary() {
+  local id=$1 pan_top
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  pan_top=$((HEIGHT - 182))
+  xdotool mousemove --window "$id" 90 $((pan_top + 8)) click 1  # the tab "Commentary"
+  sleep 0.5
+  xdotool mousemove --window "$id" 170 $((pan_top + 80)) click 1  # into the memo
+  xdotool key End exclam
+  xdotool mousemove --window "$id" 100 $((pan_top + 163)) click 1  # FName
+}
+
+# An ensemble whose commentary is too long to load: the message says so;
+# typed into, the memo tells that it does not write over that file.
+mkdir -p "$work/long"
+cp "$work/cloud.ato" "$work/long/big.ato"
+printf 'A long commentary\r\n' >"$work/long/big.txt"
+truncate -s 17M "$work/long/big.txt"
+start "$work/long/big.ato"
+window=$(main_window)
+shot 08-commentary-too-long.png 2
+# The message box is a window of its own: OK with Return there.
+box=$(xdotool search --onlyvisible --name 'Orvanta' | grep -vx "$window" | tail -1 || true)
+[[ -n "$box" ]] && focus "$box"
+xdotool key Return
+sleep 1
+focus "$window"
+type_into_commentary "$window"
+shot 09-commentary-not-written-over.png 2
+stop
+
+# A file whose name is no UTF-8, with a Windows-1251 commentary: FName shows
+# the name readably and the page "Commentary" the Cyrillic text; typed into
+# and left, the question says the file stays Windows-1251.
+rm -f "$XDG_CONFIG_HOME/orvanta/Start.-am-"
+latin=$work/lat$'\xe9'
+cp "$work/cloud.ato" "$latin.ato"
+printf '\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0\r\n' >"$latin.txt"
+start "$latin.ato"
+window=$(main_window)
+focus "$window"
+sleep 2
+type_into_commentary "$window"
+shot 10-windows-1251-question.png 2
 stop

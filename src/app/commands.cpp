@@ -21,12 +21,22 @@ void WriteWithParameters(GlobalState& s, const std::string& name, const TRunPara
   WriteTaonFile(s, name);
 }
 
+// The user named this file: Save may write it from now on.
+void NamedByUser(GlobalState& s, const std::string& name) {
+  if (s.UnreadFileName == name) s.UnreadFileName.clear();
+}
+
 }  // namespace
+
+bool SaveNeedsName(const GlobalState& s) {
+  return !s.UnreadFileName.empty() && s.CurrentFileName == s.UnreadFileName;
+}
 
 void SaveEnsembleAs(GlobalState& s, const std::string& name) {
   PackTaonRecord(s);
   WriteTaonFile(s, name);
   s.CurrentFileName = name;  // only once the file is written: Save writes it from now on
+  NamedByUser(s, name);
   AllOrNothing(s, [&] { NameInStartFile(s, name); });
 }
 
@@ -36,6 +46,7 @@ void SaveEditedEnsemble(GlobalState& s, const std::string& name, const TRunParam
     NameInStartFile(s, name);
   });
   s.CurrentFileName = name;
+  NamedByUser(s, name);
   for (int j = 1; j <= std::min(s.TaonCount, MaxTaons); ++j) {
     if (s.TaonPresent[j] == 0) continue;  // absent slots keep their copies
     CopyCurrentToNextAndView(s, j);

@@ -10,6 +10,10 @@
 
 namespace orv {
 
+// Save writes CurrentFileName, unless it is a file that was named but could
+// not be loaded (UnreadFileName): then it asks for a name as Save As does.
+bool SaveNeedsName(const GlobalState& s);
+
 // Saves the ensemble under name and names it in the start file.
 // CurrentFileName takes the name once the ensemble file is written, so a
 // failed write leaves Save writing the former file; StartFileName changes

@@ -62,6 +62,7 @@ void LoadNamedEnsemble(GlobalState& s, StartupResult& result) {
   }
   result.state = StartState::FileLoaded;
   result.commentary = opened.commentary;
+  result.notice = opened.commentaryNotice;
   if (opened.commentaryError) result.error = FileMessage(*opened.commentaryError);
 }
 
@@ -102,7 +103,8 @@ int HalfRoundedToEven(int v) {
 
 StartupResult StartUp(GlobalState& s, const std::string& startFilePath, int windowWidth,
                       int panTop) {
-  StartupResult result{StartState::NoStartFile, DesignFileTitle, false, std::nullopt, std::nullopt};
+  StartupResult result{
+      StartState::NoStartFile, DesignFileTitle, false, std::nullopt, std::nullopt, std::nullopt};
   SetViewDefaults(s, windowWidth, panTop);
   s.StartFilePath = startFilePath;
   ReadStartFileAndLoad(s, result);

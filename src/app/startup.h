@@ -20,10 +20,11 @@ enum class StartState {
 
 struct StartupResult {
   StartState state;
-  std::string shownFileName;  // the file name (or title) the window shows as current
-  bool canRun;                // whether a run may be started (an ensemble is loaded)
+  std::string shownFileName;              // the file name (or title) the window shows as current
+  bool canRun;                            // whether a run may be started (an ensemble is loaded)
   std::optional<std::string> commentary;  // the commentary text, when one was loaded
   std::optional<std::string> error;       // the input/output error to report, if any
+  std::optional<std::string> notice;      // a commentary that was there but not loaded
 };
 
 // Performs the start-up on s. windowWidth is the main window's outer width and

@@ -110,6 +110,13 @@ struct GlobalState {
   std::string CurrentFileName;
   std::string StartFileName;
   std::string StartFilePath;  // where the start file lives, fixed at start-up
+  // A file named as current that could not be loaded (start-up, "Taons"):
+  // Save asks for a name instead of writing it, until the user names it.
+  std::string UnreadFileName;
+  // The commentary file the memo's text was read from or last written to
+  // (empty when none), and whether that file is Windows-1251 text.
+  std::string CommentSource;
+  bool CommentSingleByte = false;
   std::array<uint8_t, TaonRecordSize> FileRecord{};
 };
 

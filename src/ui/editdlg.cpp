@@ -16,6 +16,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
+#include "ui/filenames.h"
 #include "ui/filerequests.h"
 #include "ui/listingcells.h"
 #include "ui/widgets.h"
@@ -151,7 +152,7 @@ void TEditDlg::SelectRow(int row) {
 }
 
 void TEditDlg::ReloadFields() {
-  SetFieldText(EditFileName, QString::fromStdString(s_.CurrentFileName));
+  SetFieldText(EditFileName, ShownName(s_.CurrentFileName));
   ShowSlotInEditor();
   for (int k = 0; k < TRunParameters::Count; ++k) {
     SetFieldText(ParamEdits[k], NumberText(s_.RunParameters[k]));
@@ -214,7 +215,7 @@ std::optional<std::string> TEditDlg::AskSaveFile() {
   ownWindowShown_ = true;
   const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
   if (!chosen) return std::nullopt;
-  return chosen->toStdString();
+  return FileNameBytes(*chosen);
 }
 
 void TEditDlg::Accept() {
@@ -237,7 +238,7 @@ void TEditDlg::SaveCopy() {
   const auto texts = ParameterTexts();
   const auto name = AskSaveFile();
   if (!name) return;
-  SetFieldText(EditFileName, QString::fromStdString(*name));
+  SetFieldText(EditFileName, ShownName(*name));
   const TRunParameters params = ParseRunParameters(texts, LocaleDecimalSeparator());
   SaveEnsembleCopy(s_, *name, params);
 }

@@ -5,6 +5,7 @@
 
 #include "core/filemessage.h"
 #include "ui/dialogs.h"
+#include "ui/filenames.h"
 
 namespace orv {
 
@@ -32,7 +33,7 @@ QString ErrorMessage(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
   } catch (const InOutError& error) {
-    return QString::fromStdString(FileMessage(error));  // which file, in full
+    return ShownName(FileMessage(error));  // which file, in full
   } catch (const std::exception& error) {
     return QString::fromUtf8(error.what());
   } catch (...) {

@@ -2,7 +2,6 @@
 // the start-up), the editor dialog and the about box, in this order, and the
 // event loop until the main window closes. An ensemble file given on the
 // command line is opened once the loop runs, as File > Open would open it.
-#include <QFile>
 #include <QStyleFactory>
 #include <cstdio>
 
@@ -50,6 +49,7 @@ int main(int argc, char** argv) {
   orv::TAboutBox aboutBox(&mainForm);
   mainForm.SetAboutBox(&aboutBox);
   mainForm.show();
-  if (!command.file.empty()) mainForm.OpenGivenFile(QFile::decodeName(command.file.c_str()));
+  // The name as the system gave it: its bytes need not be UTF-8.
+  if (!command.file.empty()) mainForm.OpenGivenFile(command.file);
   return app.exec();
 }

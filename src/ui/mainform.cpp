@@ -21,6 +21,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
+#include "ui/filenames.h"
 #include "ui/helpviewer.h"
 #include "ui/listingcells.h"
 #include "ui/widgets.h"
@@ -124,12 +125,13 @@ void TMainForm::ConnectHandlers() {
 void TMainForm::RunStartUp(const std::string& startFilePath) {
   startup_ = std::make_unique<StartupResult>(StartUp(s_, startFilePath, OuterWidth(), PanTop()));
   const StartupResult& result = *startup_;
-  if (result.commentary) Comment->setPlainText(QString::fromStdString(*result.commentary));
-  FName->setText(QString::fromStdString(result.shownFileName));
+  if (result.commentary) ShowCommentary(*result.commentary);
+  FName->setText(ShownName(result.shownFileName));
   Go->setEnabled(result.canRun);
   ShowListing();
   ShowRunParameters();
-  if (result.error) dialogs_.Error(this, QString::fromStdString(*result.error));
+  if (result.error) dialogs_.Error(this, ShownName(*result.error));
+  if (result.notice) dialogs_.Information(this, ShownName(*result.notice));
 }
 
 char TMainForm::DecimalSeparator() const {

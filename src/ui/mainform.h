@@ -68,7 +68,7 @@ class TMainForm : public QMainWindow {
   // The ensemble file given on the command line, opened as Open opens a
   // chosen one once the event loop runs, so the window first stands as the
   // start-up left it. A relative name is taken from the working folder.
-  void OpenGivenFile(const QString& name);
+  void OpenGivenFile(const std::string& name);
 
   // Window events, callable by tests as the toolkit would call them.
   void PaintOnExpose();
@@ -195,16 +195,20 @@ class TMainForm : public QMainWindow {
   void NewEnsemble();
   void OpenFile();
   // Open's steps once the file is chosen.
-  void OpenEnsembleFile(const QString& name);
+  void OpenEnsembleFile(const std::string& name);
   void SaveToCurrentFile();
   void SaveAs();
   // Saves the ensemble under name and makes it the current and start file.
-  void SaveEnsembleAs(const QString& name);
+  void SaveEnsembleAs(const std::string& name);
   // FName shows the current file: the one Save writes.
   void ShowFileName();
   void ZeroVelocitiesAndSave();
   void NoteCommentChanged();
   void OfferToSaveComment();
+  // A commentary read from its file becomes the memo's text; no change.
+  void ShowCommentary(const std::string& text);
+  // The memo's lines as it holds them.
+  QStringList MemoLines() const;
 
   // The "Tools" menu, in mainform_tools.cpp.
   void BuildToolsMenu();
@@ -252,7 +256,8 @@ class TMainForm : public QMainWindow {
   int32_t recordEvery_ = 10;
   QString recordName_;
   EnergyWindow* energy_ = nullptr;
-  bool toolRun_ = false;  // a run or a single step is in progress
+  bool toolRun_ = false;             // a run or a single step is in progress
+  bool commentShownExactly_ = true;  // the memo shows its source file's text as it was read
 };
 
 }  // namespace orv

@@ -4,25 +4,28 @@
 // when it loses the focus.
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <vector>
 
 #include "app/commands.h"
+#include "app/commentary.h"
 #include "app/edits.h"
 #include "app/open.h"
 #include "core/filemessage.h"
 #include "io/documents.h"
+#include "io/filenames.h"
 #include "io/record.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/editdlg.h"
 #include "ui/errorreport.h"
+#include "ui/filenames.h"
 #include "ui/filerequests.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
@@ -65,20 +68,20 @@ void TMainForm::NewEnsemble() {
 
 void TMainForm::OpenFile() {
   const std::optional<QString> chosen = dialogs_.OpenFile(this, TaonsFiles());
-  if (chosen) OpenEnsembleFile(*chosen);
+  if (chosen) OpenEnsembleFile(FileNameBytes(*chosen));
 }
 
-void TMainForm::OpenGivenFile(const QString& name) {
+void TMainForm::OpenGivenFile(const std::string& name) {
   // The start file keeps a full name, good from any working folder.
-  const QString path = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
+  const std::string path = name.empty() ? name : FullPath(name);
   QMetaObject::invokeMethod(this, Reported([this, path] { OpenEnsembleFile(path); }),
                             Qt::QueuedConnection);
 }
 
-void TMainForm::OpenEnsembleFile(const QString& name) {
+void TMainForm::OpenEnsembleFile(const std::string& name) {
   // Nothing of the window changes unless the file was read and named in the
   // start file.
-  const OpenedEnsemble opened = OpenEnsemble(s_, name.toStdString(), OpenByCommand);
+  const OpenedEnsemble opened = OpenEnsemble(s_, name, OpenByCommand);
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);
@@ -87,12 +90,31 @@ void TMainForm::OpenEnsembleFile(const QString& name) {
   PaintEnsemble();
   ShowListing();
   ShowRunParameters();
-  if (opened.commentary) Comment->setPlainText(QString::fromStdString(*opened.commentary));
+  if (opened.commentary) ShowCommentary(*opened.commentary);
+  if (opened.commentaryNotice) dialogs_.Information(this, ShownName(*opened.commentaryNotice));
   if (opened.commentaryError) throw *opened.commentaryError;
+}
+
+void TMainForm::ShowCommentary(const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  Comment->setPlainText(shown);
+  // Loading is no change; a text the memo cannot hold as it is (a paragraph
+  // separator of its own) is noted, so that saving it asks for the user's word.
+  s_.CommentChanged = false;
+  commentShownExactly_ = MemoLines().join('\n') == shown;
+}
+
+QStringList TMainForm::MemoLines() const {
+  // The raw text: the plain text would turn no-break spaces into spaces.
+  return Comment->document()->toRawText().split(QChar::ParagraphSeparator);
 }
 
 void TMainForm::SaveToCurrentFile() {
   if (s_.SpiralView) return;
+  if (SaveNeedsName(s_)) {
+    SaveAs();  // the window did not load that file: the user names the one to write
+    return;
+  }
   PackTaonRecord(s_);
   WriteTaonFile(s_, s_.CurrentFileName);
 }
@@ -100,17 +122,17 @@ void TMainForm::SaveToCurrentFile() {
 void TMainForm::SaveAs() {
   if (s_.SpiralView) return;
   const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
-  if (chosen) SaveEnsembleAs(*chosen);
+  if (chosen) SaveEnsembleAs(FileNameBytes(*chosen));
 }
 
-void TMainForm::SaveEnsembleAs(const QString& name) {
+void TMainForm::SaveEnsembleAs(const std::string& name) {
   // A failed write keeps the former file, which Save goes on writing.
-  orv::SaveEnsembleAs(s_, name.toStdString());
+  orv::SaveEnsembleAs(s_, name);
   ShowFileName();
 }
 
 void TMainForm::ShowFileName() {
-  FName->setText(QString::fromStdString(s_.CurrentFileName));
+  FName->setText(ShownName(s_.CurrentFileName));
 }
 
 void TMainForm::ZeroVelocitiesAndSave() {
@@ -123,7 +145,7 @@ void TMainForm::ZeroVelocitiesAndSave() {
   ShowListing();
   // Cancelled, the velocities stay zero and nothing is written.
   const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
-  if (chosen) SaveEnsembleAs(*chosen);
+  if (chosen) SaveEnsembleAs(FileNameBytes(*chosen));
 }
 
 void TMainForm::NoteCommentChanged() {
@@ -133,15 +155,16 @@ void TMainForm::NoteCommentChanged() {
 void TMainForm::OfferToSaveComment() {
   if (!s_.CommentChanged) return;
   s_.CommentChanged = false;
-  const std::string file = CommentaryFileName(s_.CurrentFileName);
-  if (!dialogs_.Confirm(
-          this, QString::fromStdString(FileMessage(file, "The text was changed. Save now?")))) {
+  std::vector<std::string> lines;
+  for (const QString& line : MemoLines()) lines.push_back(line.toStdString());
+  const CommentaryOffer offer = OfferCommentarySave(s_, lines, commentShownExactly_);
+  if (!offer.mayWrite) {
+    dialogs_.Information(this, ShownName(offer.message));
     return;
   }
-  std::vector<std::string> lines;
-  for (const QString& line : Comment->toPlainText().split('\n'))
-    lines.push_back(line.toStdString());
-  SaveCommentary(s_.CurrentFileName, lines);
+  if (!dialogs_.Confirm(this, ShownName(offer.message))) return;
+  SaveMemoCommentary(s_, offer, lines);
+  commentShownExactly_ = true;  // the file now holds what the memo shows
 }
 
 }  // namespace orv

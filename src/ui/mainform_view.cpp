@@ -159,6 +159,7 @@ void TMainForm::ShowTaonView() {
   if (s_.StartFileName.empty()) {
     BuildDefaultFigure(s_);
     s_.CurrentFileName = "This is a stabil structur of taons";
+    s_.UnreadFileName = s_.CurrentFileName;  // a title, no file: Save asks for a name
     ShowFileName();
     ShowRunParameters();
     ShowListing();

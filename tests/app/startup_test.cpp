@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/commands.h"
 #include "figures/figures.h"
 #include "io/documents.h"
 #include "io/record.h"
@@ -163,6 +164,52 @@ TEST_F(StartUpTest, ShortEnsembleIsReportedAndFallsBackToTheSquare) {
   EXPECT_EQ(s.FileRecord, GlobalState().FileRecord);  // the short file left no trace
   EXPECT_EQ(ReadBytes(name), std::string(100, '\x7F'));
   EXPECT_EQ(ReadBytes(startFile), name);
+}
+
+// A file named at start that cannot be loaded is noted, so that Save asks for
+// a name instead of writing the square over it, until the user names it.
+TEST_F(StartUpTest, AFileThatCouldNotBeLoadedIsNotSavedOver) {
+  fs::create_directories(fs::path(startFile).parent_path());
+  const std::string shortName = dir / "short.ato";
+  WriteBytes(shortName, std::string(TaonRecordSize - 1, '\x11'));
+  const std::string missing = dir / "gone.ato";
+  for (const std::string& name : {shortName, missing}) {
+    SCOPED_TRACE(name);
+    WriteBytes(startFile, name);
+    GlobalState t;
+    StartUp(t, startFile, 801, 575);
+    EXPECT_EQ(t.UnreadFileName, name);
+    EXPECT_TRUE(SaveNeedsName(t));
+    // Named by the user, it is written from now on.
+    SaveEnsembleAs(t, name);
+    EXPECT_FALSE(SaveNeedsName(t));
+    EXPECT_EQ(fs::file_size(name), static_cast<std::uintmax_t>(TaonRecordSize));
+  }
+  // A file that loads is the user's to save again.
+  WriteBytes(startFile, WriteEnsemble("ring.ato"));
+  GlobalState u;
+  u.UnreadFileName = dir / "ring.ato";
+  StartUp(u, startFile, 801, 575);
+  EXPECT_FALSE(SaveNeedsName(u));
+}
+
+// A name with a line end in it comes back whole at the next start, not as
+// the file its first line names.
+TEST_F(StartUpTest, ANameWithALineEndLoadsItsOwnFile) {
+  fs::create_directories(fs::path(startFile).parent_path());
+  const std::string text(10000, 't');
+  WriteBytes(dir / "victim", text);
+  const std::string name = WriteEnsemble("victim\nx.ato");
+  GlobalState before;
+  before.StartFilePath = startFile;
+  before.StartFileName = name;
+  WriteStartFile(before);
+  const auto r = Start();
+  EXPECT_EQ(r.state, StartState::FileLoaded);
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(s.CurrentFileName, name);
+  EXPECT_EQ(s.RunParameters.dt, 0.005L);
+  EXPECT_EQ(ReadBytes(dir / "victim"), text);
 }
 
 TEST_F(StartUpTest, StartFileThatCannotBeCreatedIsReported) {

@@ -148,6 +148,46 @@ TEST(Commentary, AnyLineEndEndsALine) {
   }
 }
 
+// A commentary that is no UTF-8 is read as Windows-1251; saved so, it keeps
+// every byte, and one with a character outside that code page is UTF-8.
+TEST(Commentary, NoUtf8IsReadAsWindows1251AndKeepsItsBytes) {
+  TempFolder dir;
+  const std::string bytes = "\xCA\xEE\xEB\xFC\xF6\xEE\xA0\x98\r\n\xE2\xF2\xEE\xF0\xEE\xE5\r\n";
+  WriteBytes(dir / "ring.txt", bytes);
+  const CommentaryFile read = ReadCommentary(dir / "ring.ato");
+  EXPECT_EQ(read.status, CommentaryFile::Status::Loaded);
+  EXPECT_TRUE(read.singleByte);
+  // "Кольцо", a no-break space and U+0098, then "второе".
+  EXPECT_EQ(read.text,
+            "\xD0\x9A\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x86\xD0\xBE\xC2\xA0\xC2\x98\n"
+            "\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB5");
+  const auto lines = [&] {
+    std::vector<std::string> l(1);
+    for (char c : read.text) {
+      if (c == '\n') {
+        l.emplace_back();
+      } else {
+        l.back() += c;
+      }
+    }
+    return l;
+  }();
+  SaveCommentary(dir / "ring.ato", lines, true);
+  EXPECT_EQ(ReadBytes(dir / "ring.txt"), bytes);
+  EXPECT_EQ(CommentaryBytes({"\xC5\x82"}, true), std::nullopt);  // Polish l with stroke
+  SaveCommentary(dir / "ring.ato", {"\xC5\x82"}, true);
+  EXPECT_EQ(ReadBytes(dir / "ring.txt"), "\xC5\x82\r\n");
+  EXPECT_FALSE(ReadCommentary(dir / "ring.ato").singleByte);
+}
+
+TEST(Commentary, TooLongIsToldFromMissing) {
+  TempFolder dir;
+  EXPECT_EQ(ReadCommentary(dir / "big.ato").status, CommentaryFile::Status::Missing);
+  WriteBytes(dir / "big.txt", "a commentary\r\n");
+  fs::resize_file(dir / "big.txt", MaxTextFileBytes + 1);  // sparse: costs no disk
+  EXPECT_EQ(ReadCommentary(dir / "big.ato").status, CommentaryFile::Status::TooLong);
+}
+
 TEST(Commentary, MissingFileGivesNothing) {
   TempFolder dir;
   EXPECT_EQ(LoadCommentary(dir / "none.ato"), std::nullopt);
@@ -236,6 +276,32 @@ TEST(StartFile, WrittenAsTheNameAloneAndReadBack) {
   t.StartFilePath = s.StartFilePath;
   ASSERT_TRUE(ReadStartFile(t));
   EXPECT_EQ(t.StartFileName, "/runs/ring.ato");
+}
+
+// A name the first line cannot hold is stored escaped after an empty first
+// line, so a reader of the first line finds no name rather than another file.
+TEST(StartFile, NamesWithLineEndsReadBackWhole) {
+  TempFolder dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"/e/victim\nx.ato", "\nescaped name: /e/victim%0Ax.ato"},
+      {"/e/a\rb.ato", "\nescaped name: /e/a%0Db.ato"},
+      {"/e/50%\r\n.ato", "\nescaped name: /e/50%25%0D%0A.ato"},
+      {"/e/plain%0A.ato", "/e/plain%0A.ato"},  // no line end: the name alone
+      {"/e/lat\xE9.ato", "/e/lat\xE9.ato"},
+  };
+  for (const auto& [name, content] : cases) {
+    GlobalState s;
+    s.StartFilePath = dir / "Start.-am-";
+    s.StartFileName = name;
+    WriteStartFile(s);
+    EXPECT_EQ(ReadBytes(s.StartFilePath), content);
+    GlobalState t;
+    t.StartFilePath = s.StartFilePath;
+    ASSERT_TRUE(ReadStartFile(t));
+    EXPECT_EQ(t.StartFileName, name);
+  }
+  // Escapes that are not two hex digits stand for themselves.
+  EXPECT_EQ(NamedInStartFile("\nescaped name: a%zz%4%0a\r\nrest"), "a%zz%4\n");
 }
 
 TEST(MakeFolders, CreatesEveryMissingFolder) {

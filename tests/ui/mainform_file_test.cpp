@@ -7,11 +7,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -101,7 +103,7 @@ enum class Road { Menu, CommandLine };
 
 void OpenBy(Road road, TMainForm& f, const std::string& path) {
   if (road == Road::Menu) return OpenThroughMenu(f, path);
-  f.OpenGivenFile(QString::fromStdString(path));
+  f.OpenGivenFile(path);
   QVERIFY(f.state().CurrentFileName != path);  // not before the event loop runs
   QCoreApplication::processEvents();
 }
@@ -187,6 +189,10 @@ class MainFormFileTest : public QObject {
   void newWithTheSaveDialogCancelledStillRefreshes();
   void fileDialogsAskForTaonsFiles();
   void startUpMessageNamesTheFile();
+  void commentaryNotLoadedIsToldAndNeverWrittenOver();
+  void commentaryInWindows1251KeepsItsBytes();
+  void saveAfterAFailedStartUpLoadAsksForAName();
+  void namesThatAreNoUtf8AreOpenedAndShown();
   void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState();
 };
 
@@ -221,7 +227,7 @@ void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
     QCOMPARE(f.GroupEdits[1][2]->text(), QString("-4"));  // C2
     QCOMPARE(f.Comment->toPlainText(),
              QString::fromUtf8("Kreis \xC3\xBC\xE2\x80\x94 one\nline two"));
-    QVERIFY(s.CommentChanged);  // loading counts as a change
+    QVERIFY(!s.CommentChanged);  // loading is no change
     // Opening writes nothing but the start file.
     QCOMPARE(ReadBytes(path), record);
     QCOMPARE(ReadBytes(w.folder / "ring.txt"), commentary);
@@ -400,29 +406,22 @@ void MainFormFileTest::commentaryQuestionOncePerChange() {
   f.PageControl->setCurrentIndex(1);
   const QString question =
       QString::fromStdString(w.folder / "ring.txt") + ": The text was changed. Save now?";
-  // The load counted as a change: in and out asks once; answered Yes, the
-  // memo's lines are written with CR LF.
-  f.Comment->setFocus();
-  TestDialogs().confirmAnswers = {true};
-  LeaveComment(f);
-  QCOMPARE(TestDialogs().questions, QStringList(question));
-  QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("first line\r\n"));
-  // No change, no question.
+  // Loading is no change: in and out asks nothing.
   f.Comment->setFocus();
   LeaveComment(f);
-  QCOMPARE(TestDialogs().questions.size(), 1);
-  // Typed: asked again; No writes nothing, and the next exit asks no more.
+  QVERIFY(TestDialogs().questions.isEmpty());
+  // Typed: asked; No writes nothing, and the next exit asks no more.
   f.Comment->setFocus();
   f.Comment->moveCursor(QTextCursor::End);
   QTest::keyClick(f.Comment, Qt::Key_Return);
   f.Comment->insertPlainText(QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
   LeaveComment(f);
-  QCOMPARE(TestDialogs().questions.size(), 2);
+  QCOMPARE(TestDialogs().questions, QStringList(question));
   QCOMPARE(ReadBytes(w.folder / "ring.txt"), std::string("first line\r\n"));
   f.Comment->setFocus();
   LeaveComment(f);
-  QCOMPARE(TestDialogs().questions.size(), 2);
-  // Yes after a further change writes the new text, UTF-8.
+  QCOMPARE(TestDialogs().questions.size(), 1);
+  // Yes after a further change writes the memo's lines with CR LF, UTF-8.
   f.Comment->setFocus();
   QTest::keyClicks(f.Comment, "!");
   TestDialogs().confirmAnswers = {true};
@@ -549,6 +548,137 @@ void MainFormFileTest::startUpMessageNamesTheFile() {
   QCOMPARE(ReadBytes(path), std::string(TaonRecordSize - 1, '\1'));
 }
 
+// Types text at the end of the memo and leaves it.
+void TypeInComment(TMainForm& f, const QString& text) {
+  f.PageControl->setCurrentIndex(1);
+  f.Comment->setFocus();
+  f.Comment->moveCursor(QTextCursor::End);
+  f.Comment->insertPlainText(text);
+  LeaveComment(f);
+}
+
+void MainFormFileTest::commentaryNotLoadedIsToldAndNeverWrittenOver() {
+  WindowFixture w;
+  w.WriteStartFile(w.WriteEnsemble(Ring(3), "former.ato"));
+  WriteBytes(w.folder / "former.txt", "The former text\r\n");
+  const std::string big = w.WriteEnsemble(Ring(2), "big.ato");
+  const std::string bigText = w.folder / "big.txt";
+  WriteBytes(bigText, "A long commentary\r\n");
+  std::filesystem::resize_file(bigText, MaxTextFileBytes + (1 << 20));  // sparse, 17 MiB
+  TMainForm& f = w.Open();
+  OpenThroughMenu(f, big);
+  QCOMPARE(f.state().CurrentFileName, big);
+  QCOMPARE(TestDialogs().informations,
+           QStringList(QString::fromStdString(bigText) +
+                       ": The commentary is longer than 16 MiB and was not loaded; the memo keeps "
+                       "its text."));
+  QCOMPARE(f.Comment->toPlainText(), QString("The former text"));
+  // In and out, and after typing: no question, nothing written over big.txt.
+  f.Comment->setFocus();
+  LeaveComment(f);
+  TestDialogs().confirmAnswers = {true};
+  TypeInComment(f, "!");
+  QVERIFY(TestDialogs().questions.isEmpty());
+  QCOMPARE(TestDialogs().informations.size(), 2);
+  QVERIFY(TestDialogs().informations[1].startsWith(QString::fromStdString(bigText) +
+                                                   ": The text was changed, but it is not saved"));
+  QCOMPARE(std::filesystem::file_size(bigText), MaxTextFileBytes + (1 << 20));
+  QCOMPARE(ReadBytes(bigText).substr(0, 19), std::string("A long commentary\r\n"));
+  QCOMPARE(ReadBytes(w.folder / "former.txt"), std::string("The former text\r\n"));
+}
+
+void MainFormFileTest::commentaryInWindows1251KeepsItsBytes() {
+  // "Кольцо", a no-break space, "л": as the older tools write it.
+  const std::string bytes = "\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\r\n";
+  const QString shown =
+      QString::fromUtf8("\xD0\x9A\xD0\xBE\xD0\xBB\xD1\x8C\xD1\x86\xD0\xBE\xC2\xA0\xD0\xBB");
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  WriteBytes(w.folder / "ring.txt", bytes);
+  TMainForm& f = w.Open();
+  OpenThroughMenu(f, path);
+  QCOMPARE(f.Comment->document()->toRawText(), shown);
+  // Loading is no change: in and out asks nothing.
+  f.Comment->setFocus();
+  LeaveComment(f);
+  QVERIFY(TestDialogs().questions.isEmpty());
+  // Typed and saved: the file stays Windows-1251, every byte read survives.
+  TestDialogs().confirmAnswers = {true};
+  TypeInComment(f, QString::fromUtf8("\xD0\xBE!"));  // "о!"
+  QCOMPARE(TestDialogs().questions,
+           QStringList(QString::fromStdString(w.folder / "ring.txt") +
+                       ": The text was changed. Save now? It is written in Windows-1251, the "
+                       "encoding it was read in."));
+  QCOMPARE(ReadBytes(w.folder / "ring.txt"),
+           std::string("\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\xEE!\r\n"));
+  // A character the code page has not: the question says the file becomes
+  // UTF-8; No keeps it as it is.
+  TypeInComment(f, QString::fromUtf8("\xC5\x82"));
+  QCOMPARE(TestDialogs().questions.size(), 2);
+  QVERIFY(TestDialogs().questions[1].endsWith("the file is written in UTF-8 instead."));
+  QCOMPARE(ReadBytes(w.folder / "ring.txt"),
+           std::string("\xCA\xEE\xEB\xFC\xF6\xEE\xA0\xEB\xEE!\r\n"));
+}
+
+void MainFormFileTest::saveAfterAFailedStartUpLoadAsksForAName() {
+  WindowFixture w;
+  const std::string path = w.folder / "short.ato";
+  const std::string shortBytes(TaonRecordSize - 1, '\1');
+  WriteBytes(path, shortBytes);
+  WriteBytes(w.folder / "short.txt", "Its own commentary\r\n");
+  w.WriteStartFile(path);
+  TMainForm& f = w.Open();
+  f.PaintOnExpose();
+  QCOMPARE(f.FName->text(), QString("The easy square"));
+  // Ctrl+S asks for a name; cancelled, nothing is written.
+  f.Save1->trigger();
+  QCOMPARE(TestDialogs().fileRequests, 1);
+  QCOMPARE(ReadBytes(path), shortBytes);
+  // Its commentary, which the memo never read, is not written over either.
+  TestDialogs().confirmAnswers = {true};
+  TypeInComment(f, "!");
+  QVERIFY(TestDialogs().questions.isEmpty());
+  QCOMPARE(ReadBytes(w.folder / "short.txt"), std::string("Its own commentary\r\n"));
+  // Named in the dialog, the square is written there, and Save writes it after.
+  const std::string named = w.folder / "square.ato";
+  TestDialogs().fileAnswers = {QString::fromStdString(named)};
+  f.Save1->trigger();
+  QCOMPARE(std::filesystem::file_size(named), static_cast<std::uintmax_t>(TaonRecordSize));
+  QCOMPARE(f.FName->text(), QString::fromStdString(named));
+  f.Save1->trigger();
+  QCOMPARE(TestDialogs().fileRequests, 2);
+  QCOMPARE(ReadBytes(path), shortBytes);
+}
+
+void MainFormFileTest::namesThatAreNoUtf8AreOpenedAndShown() {
+  WindowFixture w;
+  std::filesystem::create_directory(w.folder / "d\xE9");
+  const std::string path = w.WriteEnsemble(Ring(3), "d\xE9/lat\xE9.ato");
+  WriteBytes(w.folder / "d\xE9/lat\xE9.txt", "Latin-1 name\r\n");
+  const QString readable = QString::fromStdString(w.folder / "d\\xE9/lat\\xE9.ato");
+  for (Road road : {Road::CommandLine, Road::Menu}) {
+    TMainForm& f = w.Open();
+    if (road == Road::CommandLine) {
+      OpenBy(road, f, path);
+    } else {
+      // The dialog holds the name as text, with replacement characters.
+      TestDialogs().fileAnswers = {QFile::decodeName(QByteArray::fromStdString(path))};
+      f.Open1->trigger();
+    }
+    QVERIFY(TestDialogs().errors.isEmpty());
+    QCOMPARE(f.state().CurrentFileName, path);
+    QCOMPARE(f.FName->text(), readable);
+    QCOMPARE(f.Comment->toPlainText(), QString("Latin-1 name"));
+    QCOMPARE(ReadBytes(w.StartFile()), path);
+  }
+  // A message names it readably.
+  TMainForm& f = w.Open();
+  const std::string missing = w.folder / "d\xE9/gone\xE9.ato";
+  OpenBy(Road::CommandLine, f, missing);
+  QCOMPARE(TestDialogs().errors,
+           QStringList(QString::fromStdString(w.folder / "d\\xE9/gone\\xE9.ato: File not found")));
+}
+
 // As the window's start-up sets it, SIGXFSZ ignored: a save that meets the
 // file size limit (ulimit -f) is a write error, the file and the state stay.
 void MainFormFileTest::saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState() {
@@ -568,8 +698,8 @@ void MainFormFileTest::saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState() {
   QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
   QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
   setrlimit(RLIMIT_FSIZE, &saved);
-  QCOMPARE(TestDialogs().errors, QStringList(QString::fromStdString(path) +
-                                             ": I/O error: File too large"));
+  QCOMPARE(TestDialogs().errors,
+           QStringList(QString::fromStdString(path) + ": I/O error: File too large"));
   QCOMPARE(ReadBytes(path), old);
   QVERIFY(s.TaonX == before.TaonX && s.CurrentFileName == before.CurrentFileName);
   QVERIFY(f.isVisible());
