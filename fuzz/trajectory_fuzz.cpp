@@ -4,7 +4,7 @@
 // may be present, with any reals, followed by up to three species names and
 // a step count. The state goes into frames under changing step numbers; the
 // file must hold exactly the frames written, each with the count of present
-// slots, its comment line and one row of seven fields per present slot, and
+// slots, its comment line and one row of twelve fields per present slot, and
 // writing must leave no floating-point flag behind.
 #include <cstring>
 #include <sstream>
@@ -49,7 +49,7 @@ void CheckFrame(std::istringstream& in, const GlobalState& s, const TrajectorySp
     std::istringstream fields(line);
     std::vector<std::string> row;
     for (std::string f; fields >> f;) row.push_back(f);
-    FUZZ_CHECK(row.size() == 7, "a row has not seven fields");
+    FUZZ_CHECK(row.size() == 12, "a row has not twelve fields");
     FUZZ_CHECK(row[0] == species[static_cast<std::size_t>(GroupOf(j, MaxTaons) - 1)],
                "a row names the wrong species");
     FUZZ_CHECK(row[1] == FormatTrajectoryNumber(s.TaonX[j]), "x is not in the row");

@@ -5,7 +5,8 @@
 
 namespace orv::python::doc {
 
-inline constexpr const char* Module = "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
+inline constexpr const char* Module =
+    "Ensembles of Orvanta's core with exact numpy.longdouble arrays.";
 
 inline constexpr const char* EnsembleClass =
     "Ensemble()\n--\n\n"
@@ -80,6 +81,14 @@ inline constexpr const char* Save =
     "Writes the ensemble file atomically (beside the target, then renamed over it), with the\n"
     "gap bytes of the file loaded. OSError subclasses on failure, nothing changed on disk.";
 
+inline constexpr const char* SaveCheckpoint =
+    "save_checkpoint(self, /, path)\n--\n\n"
+    "Writes the ensemble as a checkpoint, atomically: the ensemble file's record (6296\n"
+    "bytes, which every reader of ensemble files opens) followed by a checksummed block with\n"
+    "the Next and View arrays and the step counter, so that load(path).run(n) goes on\n"
+    "exactly as this ensemble's run(n) would. OSError subclasses on failure, nothing changed\n"
+    "on disk.";
+
 inline constexpr const char* Copy =
     "copy(self, /)\n--\n\n"
     "A copy with everything a run goes on from: it runs on exactly as the original would.";
@@ -90,15 +99,18 @@ inline constexpr const char* KineticEnergy =
 
 inline constexpr const char* Repr = "__repr__(self, /)\n--\n\nA short description.";
 inline constexpr const char* Reduce =
-    "__reduce__(self, /)\n--\n\nFor pickle and copy: the whole dynamic state as bytes.";
+    "__reduce__(self, /)\n--\n\nFor pickle and copy: the whole dynamic state as bytes, those of\n"
+    "a checkpoint (see save_checkpoint).";
 inline constexpr const char* SetState =
     "_set_state(self, state, /)\n--\n\nTakes the state that __reduce__ gave.";
 
 inline constexpr const char* Load =
     "load(path)\n--\n\n"
     "The ensemble of an ensemble file (.ato), byte for byte; the record's gap bytes are kept\n"
-    "for saving. FileNotFoundError, PermissionError, IsADirectoryError,\n"
-    "orvanta.ReadBeyondEndError (a file shorter than 6296 bytes).";
+    "for saving. Of a checkpoint (see Ensemble.save_checkpoint), also its Next and View\n"
+    "arrays and its step counter, so that a run goes on exactly. FileNotFoundError,\n"
+    "PermissionError, IsADirectoryError, orvanta.ReadBeyondEndError (a file shorter than\n"
+    "6296 bytes), OSError for a checkpoint whose block is damaged.";
 
 inline constexpr const char* SetDefaultThreads =
     "_set_default_threads(threads)\n--\n\n"

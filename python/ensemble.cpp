@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/open.h"
+#include "io/checkpoint.h"
 #include "io/record.h"
 
 namespace orv::python {
@@ -33,6 +34,10 @@ void SaveEnsemble(Ensemble& e, const std::string& path) {
   GlobalState& s = e.Access();
   PackTaonRecord(s);
   WriteTaonFile(s, path);
+}
+
+void SaveCheckpoint(const Ensemble& e, const std::string& path) {
+  WriteCheckpointFile(e.Access(), path);
 }
 
 }  // namespace orv::python

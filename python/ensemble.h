@@ -49,11 +49,15 @@ Ensemble EmptyEnsemble();
 
 // The ensemble of an ensemble file, as the runner reads it: every byte of the
 // record (gaps included, for the next save), the Next and View copies set from
-// the current arrays, the step counter 0. Throws InOutError.
+// the current arrays, the step counter 0; or of a checkpoint, taken whole.
+// Throws InOutError.
 Ensemble LoadEnsemble(const std::string& path);
 
 // Writes the ensemble as an ensemble file, atomically, with the gap bytes of
 // the file it was loaded from. Throws InOutError.
 void SaveEnsemble(Ensemble& e, const std::string& path);
+
+// Writes the ensemble as a checkpoint, atomically. Throws InOutError.
+void SaveCheckpoint(const Ensemble& e, const std::string& path);
 
 }  // namespace orv::python

@@ -17,6 +17,7 @@
 #include "exceptions.h"
 #include "pyrun.h"
 #include "snapshot.h"
+#include "trajectory.h"
 
 namespace py = pybind11;
 using namespace orv;
@@ -163,8 +164,7 @@ void DefineEnsemble(py::module_& m) {
           &SetVelocities, doc::Velocities)
       .def_property(
           "present", [](Ensemble& e) { return PresenceArray(e.Access().TaonPresent); },
-          [](Ensemble& e, py::handle v) { StorePresence(v, e.Access().TaonPresent); },
-          doc::Present)
+          [](Ensemble& e, py::handle v) { StorePresence(v, e.Access().TaonPresent); }, doc::Present)
       .def_property(
           "parameters", [](Ensemble& e) { return ParameterArray(e.Access().RunParameters); },
           [](Ensemble& e, py::handle v) { StoreParameters(v, e.Access().RunParameters); },
@@ -183,6 +183,10 @@ void DefineEnsemble(py::module_& m) {
       .def(
           "save", [](Ensemble& e, const py::object& path) { SaveEnsemble(e, PathOf(path)); },
           py::arg("path"), doc::Save)
+      .def(
+          "save_checkpoint",
+          [](Ensemble& e, const py::object& path) { SaveCheckpoint(e, PathOf(path)); },
+          py::arg("path"), doc::SaveCheckpoint)
       .def("copy", &CopyOf, doc::Copy)
       .def("__repr__", &Describe, doc::Repr)
       .def("__reduce__", &Reduce, doc::Reduce)
@@ -200,6 +204,7 @@ PYBIND11_MODULE(_orvanta, m) {
   RegisterErrorTranslation();
   WatchForks();
   DefineEnsemble(m);
+  RegisterTrajectoryReader(m);
   m.def(
       "load", [](const py::object& path) { return LoadEnsemble(PathOf(path)); }, py::arg("path"),
       doc::Load);

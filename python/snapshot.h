@@ -1,7 +1,8 @@
 // The whole dynamic state of an ensemble as bytes, for pickling: a copy sent
-// to another process goes on exactly as the original would. Beside the
-// record (gap bytes included) it holds the Next and View arrays, which a
-// boundary rule leaves different from the current ones, and the step counter.
+// to another process goes on exactly as the original would. The bytes are
+// those of a checkpoint (io/checkpoint.h): the record (gap bytes included),
+// the Next and View arrays, which a boundary rule leaves different from the
+// current ones, and the step counter.
 #pragma once
 
 #include <string>

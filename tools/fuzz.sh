@@ -7,7 +7,8 @@
 #
 #   FUZZ_SECONDS   time per target (default 60)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz)
-#   FUZZ_TARGETS   targets to run (default: record numtext options startfile paint files trajectory session)
+#   FUZZ_TARGETS   targets to run (default: record numtext options startfile paint files trajectory
+#                  checkpoint session)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -18,7 +19,7 @@ mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANTA_FUZZ=ON -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_UI=ON \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-targets=${FUZZ_TARGETS:-record numtext options startfile paint files trajectory session}
+targets=${FUZZ_TARGETS:-record numtext options startfile paint files trajectory checkpoint session}
 build_targets=()
 for t in $targets; do build_targets+=("fuzz_$t" "fuzz_${t}_seeds"); done
 cmake --build "$build" -j "$(nproc)" --target "${build_targets[@]}"
@@ -29,12 +30,14 @@ mkdir -p "$build/artifacts" "$build/logs"
 
 # Fuzzes target $1 over a fresh copy of its seeds; its output goes to its log.
 fuzz_one() {
-  local t=$1 corpus="$build/corpus/$1"
+  local t=$1 corpus="$build/corpus/$1" max_len=8192
+  # A checkpoint is 15320 bytes: room for it and for a few bytes beyond.
+  if [ "$t" = checkpoint ]; then max_len=16384; fi
   rm -rf "$corpus"
   "$build/fuzz/fuzz_${t}_seeds" --write-seeds "$corpus" >/dev/null
   if [ "$t" = record ]; then cp "$root"/examples/*.ato "$corpus"/ 2>/dev/null || true; fi
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
     "$corpus" </dev/null >"$build/logs/$t.log" 2>&1
 }
 

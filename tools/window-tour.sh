@@ -16,8 +16,15 @@
 #                            the message that the file is not written over
 #   10-windows-1251-question.png  a name that is no UTF-8, its Windows-1251 commentary
 #                            typed into and left: the question
+#   11-minimum-size.png      the example after a run, the window at its minimum size
+#   12-large-size.png        the same window at 1900 x 1040, at the screen's corner
+#   13-scale-2-spiral.png    QT_SCALE_FACTOR=2: a fresh start, the spiral
+#   14-scale-2-taon-view.png QT_SCALE_FACTOR=2: the example, numbers on, 3 steps
+#   15-scale-2-editor.png    QT_SCALE_FACTOR=2: File > New
+#   16-scale-1.5-taon-view.png  QT_SCALE_FACTOR=1.5: as 11
 #
 # Usage: tools/window-tour.sh BUILD_DIR OUT_DIR
+# With TOUR_DISPLAY=N the server takes display :N instead of a free one.
 # Needs Xvfb, xdotool and ImageMagick's import (tools/debian-packages.txt).
 set -euo pipefail
 
@@ -42,9 +49,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display number and writes it to a file.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# The server picks a free display number and writes it to a file, unless
+# one is given.
+if [[ -n "${TOUR_DISPLAY:-}" ]]; then
+  echo "$TOUR_DISPLAY" >"$work/display.wanted"
+  Xvfb ":$TOUR_DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -e "/tmp/.X11-unix/X$TOUR_DISPLAY" ]] && break
+    sleep 0.1
+  done
+  [[ -e "/tmp/.X11-unix/X$TOUR_DISPLAY" ]] && mv "$work/display.wanted" "$work/display"
+else
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+fi
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
   sleep 0.1
@@ -74,11 +93,14 @@ main_window() {
 }
 
 # Clicks at x, y of the window's client area, measured from its bottom-right
-# corner, where the run panel keeps its place.
+# corner, where the run panel keeps its place (in the window's coordinates,
+# which QT_SCALE_FACTOR enlarges on the screen).
 click_from_corner() {
-  local id=$1 dx=$2 dy=$3 width height
+  local id=$1 dx=$2 dy=$3 width height scale=${QT_SCALE_FACTOR:-1}
   eval "$(xdotool getwindowgeometry --shell "$id")"
   width=$WIDTH height=$HEIGHT
+  dx=$(awk -v d="$dx" -v s="$scale" 'BEGIN { printf "%d", d * s }')
+  dy=$(awk -v d="$dy" -v s="$scale" 'BEGIN { printf "%d", d * s }')
   xdotool mousemove --window "$id" $((width - dx)) $((height - dy)) click 1
 }
 
@@ -120,9 +142,15 @@ shot 03-during-a-run.png 2
 click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))  # Stop
 sleep 1
 
-# The editor, then away with Escape.
+# The editor, then away with Escape. Its caption is its own, with nothing
+# appended to it.
 xdotool key F2
 shot 04-editor.png 2
+if ! xdotool search --onlyvisible --name "^ Editing of gravon's or taon's values\$" >/dev/null; then
+  echo "$0: the editor's caption is not its own:" >&2
+  xdotool search --onlyvisible --name "Editing" getwindowname >&2 || true
+  exit 1
+fi
 xdotool key Escape
 sleep 1
 
@@ -196,4 +224,55 @@ focus "$window"
 sleep 2
 type_into_commentary "$window"
 shot 10-windows-1251-question.png 2
+stop
+
+# The example after a short run with the listing on, at the window's minimum
+# size (from its size hints: without a window manager nothing enforces it),
+# then large.
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+click_from_corner "$window" $((panel - 16 - 8)) $((182 - 8))
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))
+sleep 1
+click_from_corner "$window" $((panel - 33 - 43)) $((182 - 152 - 12))
+read -r min_width min_height < <(xprop -id "$window" WM_NORMAL_HINTS |
+  sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+echo "minimum size: ${min_width} x ${min_height}"
+xdotool windowsize --sync "$window" "$min_width" "$min_height" 2>/dev/null || true
+shot 11-minimum-size.png 2
+xdotool windowmove --sync "$window" 0 0 2>/dev/null || true
+xdotool windowsize --sync "$window" 1900 1040 2>/dev/null || true
+shot 12-large-size.png 2
+stop
+
+# On a screen of device pixel ratio 2: the spiral of a fresh start, the
+# example with its slot numbers after three steps, the editor.
+export QT_SCALE_FACTOR=2
+export XDG_CONFIG_HOME="$work/config-scaled"
+mkdir -p "$XDG_CONFIG_HOME"
+start
+window=$(main_window)
+shot 13-scale-2-spiral.png 2
+stop
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+xdotool key F7 F9 F9 F9
+shot 14-scale-2-taon-view.png 2
+xdotool key F2
+shot 15-scale-2-editor.png 2
+xdotool key Escape
+stop
+
+# And at 1.5, where a device pixel is not a whole part of a window pixel.
+export QT_SCALE_FACTOR=1.5
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+xdotool key F7 F9 F9 F9
+shot 16-scale-1.5-taon-view.png 2
 stop

@@ -17,8 +17,9 @@ from ._errors import FloatingPointError, ReadBeyondEndError
 from ._energy import KineticEnergy, kinetic_energy as _kinetic_energy
 from ._ase import from_arrays as _from_arrays, from_ase as _from_ase, to_ase as _to_ase
 from ._sweep import sweep
+from ._trajectory import TrajectoryFrame, read_trajectory
 
-for _public in (FloatingPointError, KineticEnergy, ReadBeyondEndError, load):
+for _public in (FloatingPointError, KineticEnergy, ReadBeyondEndError, TrajectoryFrame, load):
     _public.__module__ = __name__
 Ensemble.kinetic_energy = _kinetic_energy
 Ensemble.to_ase = _to_ase
@@ -30,7 +31,9 @@ __all__ = [
     "FloatingPointError",
     "KineticEnergy",
     "ReadBeyondEndError",
+    "TrajectoryFrame",
     "__version__",
     "load",
+    "read_trajectory",
     "sweep",
 ]

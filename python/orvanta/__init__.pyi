@@ -2,7 +2,7 @@
 import builtins
 import os
 from concurrent.futures import Executor
-from typing import Any, Callable, Iterable, Literal, NamedTuple, Sequence, TypeVar
+from typing import Any, Callable, Iterable, Iterator, Literal, NamedTuple, Sequence, TypeVar
 
 import numpy
 import numpy.typing
@@ -69,6 +69,7 @@ class Ensemble:
         on_frame: Callable[[Ensemble], object] | None = None,
     ) -> int: ...
     def save(self, path: _Path) -> None: ...
+    def save_checkpoint(self, path: _Path) -> None: ...
     def copy(self) -> Ensemble: ...
     def kinetic_energy(self) -> KineticEnergy: ...
     def to_ase(self, species: Sequence[str] = ("H", "He", "Li")) -> Any: ...
@@ -90,7 +91,18 @@ class Ensemble:
         parameters: numpy.typing.ArrayLike | None = None,
     ) -> Ensemble: ...
 
+class TrajectoryFrame:
+    step: int | None
+    time: numpy.longdouble | None
+    species: list[str]
+    slots: numpy.ndarray[Any, numpy.dtype[numpy.int32]] | None
+    positions: _LongDoubles
+    velocities: _LongDoubles
+    parameters: _LongDoubles | None
+    def to_ensemble(self) -> Ensemble: ...
+
 def load(path: _Path) -> Ensemble: ...
+def read_trajectory(path: _Path) -> Iterator[TrajectoryFrame]: ...
 def sweep(
     func: Callable[[_T], _R],
     items: Iterable[_T],

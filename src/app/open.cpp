@@ -1,15 +1,30 @@
 #include "app/open.h"
 
+#include <cstring>
+
 #include "app/commentary.h"
 #include "app/rollback.h"
+#include "io/checkpoint.h"
 #include "io/documents.h"
+#include "io/files.h"
 #include "io/record.h"
 
 namespace orv {
 
 namespace {
 
-bool ReadRecord(GlobalState& s, const std::string& name, const OpenWay& way) {
+// The record into FileRecord; a checkpoint's whole bytes into checkpoint.
+bool ReadRecord(GlobalState& s, const std::string& name, const OpenWay& way,
+                std::optional<std::string>& checkpoint) {
+  if (way.continuesCheckpoint) {
+    int openError = 0;
+    auto bytes = ReadEnsembleOrCheckpoint(name, openError);
+    if (!bytes && way.missingThrows) throw OpenError(openError, name);
+    if (!bytes) return false;
+    std::memcpy(s.FileRecord.data(), bytes->data(), TaonRecordSize);
+    if (bytes->size() > static_cast<std::size_t>(TaonRecordSize)) checkpoint = std::move(bytes);
+    return true;
+  }
   if (!way.missingThrows) return ReadTaonFile(s, name);
   ReadTaonFileOrThrow(s, name);
   return true;
@@ -19,9 +34,10 @@ bool ReadRecord(GlobalState& s, const std::string& name, const OpenWay& way) {
 
 OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way) {
   OpenedEnsemble opened;
+  std::optional<std::string> checkpoint;
   try {
     AllOrNothing(s, [&] {
-      opened.loaded = ReadRecord(s, name, way);
+      opened.loaded = ReadRecord(s, name, way, checkpoint);
       if (opened.loaded && way.namesInStartFile) {
         s.StartFileName = name;
         WriteStartFile(s);
@@ -38,8 +54,13 @@ OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way
   s.SpiralView = false;
   s.CurrentFileName = name;
   if (s.UnreadFileName == name) s.UnreadFileName.clear();
-  UnpackTaonRecord(s);
-  if (way.resetsStepCount) s.StepCount = 0;
+  opened.checkpoint = checkpoint.has_value();
+  if (checkpoint) {
+    LoadCheckpoint(s, *checkpoint);
+  } else {
+    UnpackTaonRecord(s);
+    if (way.resetsStepCount) s.StepCount = 0;
+  }
   if (way.readsCommentary) {
     try {
       CommentaryLoad load = LoadMemoCommentary(s);

@@ -23,19 +23,26 @@ struct OpenWay {
   bool resetsStepCount = false;
   // The commentary file beside it is read too.
   bool readsCommentary = false;
+  // A checkpoint (io/checkpoint.h) is taken whole: its Next and View arrays
+  // and its step counter too, which then is kept. Otherwise only the record
+  // at the start of any file is read.
+  bool continuesCheckpoint = false;
 };
 
 // The four callers side by side. Start-up and the "Taons" command fall back
 // to a built-in figure when the file is missing; Open and the runner report
 // it. Only Open names the file in the start file. The "Taons" command keeps
-// the step counter and leaves the commentary memo as it is.
+// the step counter and leaves the commentary memo as it is. Only the runner
+// goes on from a checkpoint; the window opens one as the record it starts
+// with.
 inline constexpr OpenWay OpenAtStartUp{.readsCommentary = true};
 inline constexpr OpenWay OpenForTaonView{};
 inline constexpr OpenWay OpenByCommand{.missingThrows = true,
                                        .namesInStartFile = true,
                                        .resetsStepCount = true,
                                        .readsCommentary = true};
-inline constexpr OpenWay OpenForRunner{.missingThrows = true, .resetsStepCount = true};
+inline constexpr OpenWay OpenForRunner{
+    .missingThrows = true, .resetsStepCount = true, .continuesCheckpoint = true};
 
 struct OpenedEnsemble {
   bool loaded = false;                    // false: the file could not be opened, nothing changed
@@ -45,15 +52,16 @@ struct OpenedEnsemble {
   // Reading the commentary failed after its file was opened: the ensemble is
   // loaded all the same, and the caller reports this when it has shown it.
   std::optional<InOutError> commentaryError;
+  bool checkpoint = false;  // the file was a checkpoint, taken whole
 };
 
 // Reads the record of the file `name` and unpacks it into the current, Next
 // and View arrays; the file becomes CurrentFileName and the taon view is on
-// (SpiralView false). A failure after the open, a short file included, throws
-// InOutError and leaves the state as it was. For a way that does not throw
-// on a missing file, the caller has already made the name current; a file
-// that is not loaded is then noted as UnreadFileName, so that Save does not
-// write over it. A file loaded is the user's to save again.
+// (SpiralView false). A failure after the open, a short file or a damaged
+// checkpoint included, throws InOutError and leaves the state as it was. For a
+// way that does not throw on a missing file, the caller has already made the
+// name current; a file that is not loaded is then noted as UnreadFileName, so
+// that Save does not write over it. A file loaded is the user's to save again.
 OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way);
 
 }  // namespace orv

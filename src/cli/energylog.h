@@ -16,7 +16,8 @@ namespace orv::cli {
 extern const char* const EnergyLogHeader;
 
 // The line of the state as it stands, without its line end; numbers as in a
-// trajectory frame (18 significant digits, a full stop in any locale).
+// trajectory frame (21 significant digits, which give back every bit, and a
+// full stop in any locale).
 std::string EnergyLogLine(const GlobalState& state);
 
 // Writes the lines into the file as they come, one write per line, so that

@@ -27,6 +27,7 @@ enum LongOnly {
   OptTrajectory,
   OptEvery,
   OptLog,
+  OptCheckpoint,
   OptSpecies,
   OptPrint,
   OptHelp,
@@ -47,6 +48,7 @@ const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
                               {"trajectory", required_argument, nullptr, OptTrajectory},
                               {"every", required_argument, nullptr, OptEvery},
                               {"log", required_argument, nullptr, OptLog},
+                              {"checkpoint", required_argument, nullptr, OptCheckpoint},
                               {"species", required_argument, nullptr, OptSpecies},
                               {"print", no_argument, nullptr, OptPrint},
                               {"quiet", no_argument, nullptr, 'q'},
@@ -202,6 +204,9 @@ void Apply(RunOptions& o, int value, const char* arg) {
     case OptLog:
       o.log = FileArgument(value, arg);
       break;
+    case OptCheckpoint:
+      o.checkpoint = FileArgument(value, arg);
+      break;
     case OptSpecies:
       o.species = SpeciesArgument(arg);
       break;
@@ -243,10 +248,15 @@ RunOptions ParseRunOptions(int argc, char** argv) {
 
 const char* UsageText() {
   return "Usage: orvanta-run [options] FILE.ato\n"
-         "Runs the ensemble of FILE.ato without a window.\n"
+         "Runs the ensemble of FILE.ato without a window; a checkpoint as FILE.ato goes on\n"
+         "exactly where its run stopped, step counter included.\n"
          "\n"
          "  -n, --steps N          steps to run (default 1000; 0 is allowed and runs none)\n"
-         "  -o, --output FILE      write the final ensemble as an ensemble file\n"
+         "  -o, --output FILE      write the final ensemble as an ensemble file (the record\n"
+         "                         only: a run from it starts the boundary rules' corrections\n"
+         "                         and the step counter anew)\n"
+         "      --checkpoint FILE  write the final state as a checkpoint: an ensemble file\n"
+         "                         that a run continues exactly, bit for bit\n"
          "      --dt X             time step (default: the dt stored in the file); also stored\n"
          "                         into the output\n"
          "      --boundary MODE    atomstand (default) | hot | cold | elcurrent1 | elcurrent2\n"
@@ -254,7 +264,8 @@ const char* UsageText() {
          "      --cool             velocity damping\n"
          "      --exp-part         the exponential part in place of the G shape term\n"
          "      --taoscope         the Taoscope sign rule\n"
-         "  -j, --threads N        worker threads for the law (default: as the taons need, at most\n"
+         "  -j, --threads N        worker threads for the law (default: as the taons need, at "
+         "most\n"
          "                         the usable CPUs)\n"
          "      --trajectory FILE  write frames in extended XYZ\n"
          "      --every K          one frame every K steps (default 10), plus the first and the\n"

@@ -17,7 +17,8 @@ struct RunOptions {
   Action action = Action::Run;
   std::string input;
   int32_t steps = 1000;
-  std::string output;  // empty: no output file
+  std::string output;      // empty: no output file
+  std::string checkpoint;  // empty: no checkpoint
   std::optional<Extended> dt;
   RunSwitches switches;
   int threads = 0;         // 0: as many as the pairs of the taons call for

@@ -16,6 +16,7 @@
 #include "cli/progress.h"
 #include "cli/status.h"
 #include "core/lawfast.h"
+#include "io/checkpoint.h"
 #include "io/files.h"
 #include "io/record.h"
 #include "io/trajectory.h"
@@ -50,9 +51,17 @@ void CheckDistinctFiles(const RunOptions& o) {
     if (!o.output.empty() && SameFile(f.path, o.output)) {
       throw UsageError(std::string(f.option) + ": '" + f.path + "' is the output file too");
     }
+    if (!o.checkpoint.empty() && SameFile(f.path, o.checkpoint)) {
+      throw UsageError(std::string(f.option) + ": '" + f.path + "' is the checkpoint too");
+    }
   }
   if (!o.log.empty() && !o.trajectory.empty() && SameFile(o.log, o.trajectory)) {
     throw UsageError("--log: '" + o.log + "' is the trajectory file too");
+  }
+  // The checkpoint may replace the input, so that a chain of runs goes on in
+  // one file, but not the output: one of the two would be lost.
+  if (!o.checkpoint.empty() && !o.output.empty() && SameFile(o.checkpoint, o.output)) {
+    throw UsageError("--checkpoint: '" + o.checkpoint + "' is the output file too");
   }
 }
 
@@ -160,7 +169,7 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, L
 
 // Everything that can be known about the files before step 1.
 void CheckTargets(const RunOptions& o) {
-  for (const std::string* path : {&o.output, &o.trajectory, &o.log}) {
+  for (const std::string* path : {&o.output, &o.checkpoint, &o.trajectory, &o.log}) {
     if (!path->empty()) CheckWritableTarget(*path);
   }
 }
@@ -171,9 +180,10 @@ struct RunResult {
   bool streamFailed = false;  // the trajectory or the log
 };
 
-// The run with its frames and log lines, then the output as of the last step
-// made. Each file is written whatever became of the others; a failure to put
-// one in place before step 1 throws InOutError, as does the output's.
+// The run with its frames and log lines, then the output and the checkpoint
+// as of the last step made. Each file is written whatever became of the
+// others; a failure to put one in place before step 1 throws InOutError, as
+// does the output's or the checkpoint's at the end.
 RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   RunResult r;
   CheckTargets(o);
@@ -190,10 +200,26 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   recording.Finish(state);
   log.Finish(state);
   r.streamFailed = recording.failed() || log.failed();
+  // The output and the checkpoint each get their chance: a failure of the
+  // one is reported, and the other written all the same.
+  std::optional<InOutError> failure;
   if (!o.output.empty()) {
-    PackTaonRecord(state);
-    WriteTaonFile(state, o.output);
+    try {
+      PackTaonRecord(state);
+      WriteTaonFile(state, o.output);
+    } catch (const InOutError& e) {
+      failure = e;
+    }
   }
+  if (!o.checkpoint.empty()) {
+    try {
+      WriteCheckpointFile(state, o.checkpoint);
+    } catch (const InOutError& e) {
+      if (failure) ReportFile(*failure);
+      failure = e;
+    }
+  }
+  if (failure) throw *failure;
   return r;
 }
 
@@ -221,13 +247,16 @@ int RunSession(const RunOptions& o) {
   }
 
   RunResult r;
+  const int32_t firstStep = state.StepCount;  // not 0 when going on from a checkpoint
   try {
     r = RunAndWrite(state, o);
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;
   }
-  if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(state.StepCount, r.seconds).c_str());
+  // The counter wraps past 2147483647 as the steps' numbers do.
+  const uint32_t made = static_cast<uint32_t>(state.StepCount) - static_cast<uint32_t>(firstStep);
+  if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(made, r.seconds).c_str());
   if (r.streamFailed) return ExitFileError;
   if (r.end.failure) return ExitFloatError;
   return r.end.interrupted ? ExitInterrupted + InterruptSignal() : ExitOk;

@@ -7,8 +7,6 @@ namespace orv {
 
 namespace {
 
-constexpr const char* FrameProperties = "Properties=species:S:1:pos:R:3:velo:R:3";
-
 int PresentCount(const GlobalState& state) {
   int count = 0;
   for (int j = 1; j <= state.TaonCount; ++j) count += state.TaonPresent[j] != 0;
@@ -36,18 +34,22 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
   std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
   std::string text = std::to_string(PresentCount(state)) + '\n';
   const Extended time = static_cast<Extended>(state.StepCount) * state.RunParameters.dt;
-  text += FrameProperties;
+  text += std::string("Properties=") + TrajectoryProperties;
   text += " Time=" + FormatTrajectoryNumber(time);
-  text += " Step=" + std::to_string(state.StepCount) + " pbc=\"F F F\"\n";
+  text += " Step=" + std::to_string(state.StepCount) + " Parameters=\"";
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    if (k > 0) text += ' ';
+    text += FormatTrajectoryNumber(state.RunParameters[k]);
+  }
+  text += "\" pbc=\"F F F\"\n";
   for (int j = 1; j <= state.TaonCount; ++j) {
     if (state.TaonPresent[j] == 0) continue;
     text += species[static_cast<std::size_t>(GroupOf(j, state.TaonCount) - 1)];
-    AppendNumber(text, state.TaonX[j]);
-    AppendNumber(text, state.TaonY[j]);
-    AppendNumber(text, state.TaonZ[j]);
-    AppendNumber(text, state.TaonUX[j]);
-    AppendNumber(text, state.TaonUY[j]);
-    AppendNumber(text, state.TaonUZ[j]);
+    const Extended velocity[3] = {state.TaonUX[j], state.TaonUY[j], state.TaonUZ[j]};
+    for (const Extended v : {state.TaonX[j], state.TaonY[j], state.TaonZ[j]}) AppendNumber(text, v);
+    for (const Extended v : velocity) AppendNumber(text, v);
+    text += ' ' + std::to_string(j) + " 1";
+    for (const Extended v : velocity) AppendNumber(text, v);
     text += '\n';
   }
   std::fesetexceptflag(&flags, FE_ALL_EXCEPT);

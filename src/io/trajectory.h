@@ -1,7 +1,16 @@
 // Trajectories in extended XYZ, the plain-text format that OVITO, ASE and
 // most molecular viewers read: per frame the number of present taons, a
-// comment line with the column layout, time and step, then one row per
-// present slot with its group name, position and velocity.
+// comment line with the column layout, time, step and the 19 run parameters,
+// then one row per present slot in slot order:
+//
+//   species  pos (3)  velo (3)  id  masses  momenta (3)
+//
+// The group's species name, the position, the velocity, the slot number, the
+// mass 1 and the momentum, which with the mass 1 is the velocity again. OVITO
+// takes velo as its Velocity and id as its Particle Identifier; ASE keeps
+// velocities as momenta over masses and would leave velo aside. Every real is
+// written with the 21 significant digits that read back as the same 80-bit
+// value.
 #pragma once
 
 #include <array>
@@ -13,11 +22,17 @@
 
 namespace orv {
 
-// Significant digits of every number of a frame.
-inline constexpr int TrajectoryDigits = 18;
+// Significant digits of every number of a frame: the fewest that give back
+// every 80-bit value (64-bit significand) when read to the nearest.
+inline constexpr int TrajectoryDigits = 21;
 
-// One real in the frame's number format: scientific, 18 significant digits,
-// always a full stop whatever the locale ("-1.25000000000000000e-01", "nan").
+// The column layout of every frame, as its Properties key names it.
+inline constexpr const char* TrajectoryProperties =
+    "species:S:1:pos:R:3:velo:R:3:id:I:1:masses:R:1:momenta:R:3";
+
+// One real in the frame's number format: scientific, 21 significant digits,
+// always a full stop whatever the locale ("-1.25000000000000000000e-01",
+// "inf", "nan"; a NaN keeps its sign but not its payload).
 std::string FormatTrajectoryNumber(Extended v);
 
 // The species names of the three groups in a frame: "G1", "G2", "G3" unless
@@ -26,7 +41,7 @@ using TrajectorySpecies = std::array<std::string, 3>;
 inline const TrajectorySpecies DefaultSpecies = {"G1", "G2", "G3"};
 
 // The text of one frame of the state as it stands, labelled with
-// state.StepCount and the time StepCount x dt.
+// state.StepCount, the time StepCount x dt and the run parameters.
 std::string TrajectoryFrame(const GlobalState& state,
                             const TrajectorySpecies& species = DefaultSpecies);
 

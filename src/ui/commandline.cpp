@@ -17,6 +17,38 @@ WindowCommandLine::Action Answer(int argc, const char* const* argv) {
   return version ? WindowCommandLine::Action::Version : WindowCommandLine::Action::Start;
 }
 
+// The options that Qt takes out of the command line itself, each with or
+// without a value after it (also written "--name" or "-name=value").
+struct ToolkitOption {
+  std::string_view name;
+  bool value;
+};
+constexpr ToolkitOption ToolkitOptions[] = {
+    {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true},      {"qwindowgeometry", true},    {"qwindowicon", true},
+    {"qwindowtitle", true}, {"display", true},           {"geometry", true},
+    {"session", true},     {"style", true},              {"stylesheet", true},
+    {"qmljsdebugger", true}, {"reverse", false},         {"widgetcount", false},
+    {"nograb", false},     {"dograb", false},
+};
+
+// How many arguments from argv[k] on are one of Qt's options: 0 when
+// argv[k] is none, 1 for a flag or "-name=value", 2 for "-name value".
+int ToolkitOptionLength(int k, int argc, const char* const* argv, bool& style) {
+  std::string_view arg = argv[k];
+  if (arg.size() < 2 || arg[0] != '-') return 0;
+  arg.remove_prefix(arg.size() > 2 && arg[1] == '-' ? 2 : 1);
+  const size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(0, equals);
+  for (const ToolkitOption& option : ToolkitOptions) {
+    if (option.name != name) continue;
+    if (name == "style") style = true;
+    if (!option.value || equals != std::string_view::npos) return 1;
+    return k + 1 < argc ? 2 : 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
@@ -29,6 +61,13 @@ WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
     if (options && arg == "--") {
       options = false;
       continue;
+    }
+    if (options) {
+      const int length = ToolkitOptionLength(k, argc, argv, c.styleGiven);
+      if (length > 0) {
+        k += length - 1;
+        continue;
+      }
     }
     if (options && arg.size() > 1 && arg[0] == '-') {
       c.error = "unknown option '" + arg.substr(0, arg.find('=')) + "'";
@@ -62,10 +101,12 @@ const char* WindowUsageText() {
          "      --help             show this text and exit\n"
          "      --version          show the version and exit\n"
          "\n"
-         "The options of Qt are taken too, for example -platform NAME or -style NAME.\n"
+         "The options of Qt are taken too, for example -platform NAME, or -style NAME\n"
+         "for another look than the program's own (Fusion), in which the controls may\n"
+         "not show all their colours.\n"
          "\n"
          "Exit status: 0 when the window was closed, or after --help or --version;\n"
-         "2 usage error.\n";
+         "1 when --help or --version could not be written; 2 usage error.\n";
 }
 
 const char* WindowVersionText() {

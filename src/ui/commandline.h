@@ -12,14 +12,17 @@ struct WindowCommandLine {
   Action action = Action::Start;
   std::string file;   // Start: the ensemble file to open; empty for none
   std::string error;  // Refuse: what is wrong, naming the argument at fault
+  bool styleGiven = false;  // Qt's -style option was given
 };
 
 // Reads the arguments after the program name. --help, then --version, wins
 // wherever it stands before "--", even beside arguments that would be
 // refused: the program can then answer before the toolkit (and a display)
 // is set up, and while the toolkit's own options are still in argv.
-// Otherwise every argument that starts with '-' before "--" is refused, and
-// so is a second file name.
+// Qt's own options (-platform NAME, -style NAME, -reverse ...) are passed
+// over, so that the whole command line is judged before the toolkit, and a
+// display, is set up. Otherwise every argument that starts with '-' before
+// "--" is refused, and so is a second file name.
 WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv);
 
 // The text of --help and of --version.

@@ -1,7 +1,9 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -13,31 +15,44 @@ QString Caption() {
   return QApplication::applicationDisplayName();
 }
 
-std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request,
-                                     QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, Caption(), QString(), request.filter);
-  dialog.setAcceptMode(mode);
+}  // namespace
+
+QString QtDialogs::StartFolder() const {
+  const std::string file = currentFile ? currentFile() : std::string();
+  if (!file.empty()) {
+    const QDir folder = QFileInfo(QString::fromStdString(file)).absoluteDir();
+    if (folder.exists()) return folder.absolutePath();
+  }
+  if (!lastFolder_.isEmpty() && QDir(lastFolder_).exists()) return lastFolder_;
+  return QDir::currentPath();
+}
+
+std::optional<QString> QtDialogs::ChooseFile(QWidget* parent, const FileRequest& request,
+                                             bool save) {
+  QFileDialog dialog(parent, Caption(), StartFolder(), request.filter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setDefaultSuffix(request.defaultSuffix);
-  if (mode == QFileDialog::AcceptSave) {
+  if (save) {
     // The save dialog replaces an existing file without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.suggestedName.isEmpty()) dialog.selectFile(request.suggestedName);
   } else {
     // The open dialog takes a name of a file that does not exist; the read
     // that follows reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front();
+  const QString chosen = dialog.selectedFiles().front();
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  return chosen;
 }
 
-}  // namespace
-
 std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const FileRequest& request) {
-  return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+  return ChooseFile(parent, request, false);
 }
 
 std::optional<QString> QtDialogs::SaveFile(QWidget* parent, const FileRequest& request) {
-  return RunFileDialog(parent, request, QFileDialog::AcceptSave);
+  return ChooseFile(parent, request, true);
 }
 
 bool QtDialogs::Confirm(QWidget* parent, const QString& text) {

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -16,6 +18,9 @@ namespace orv {
 struct FileRequest {
   QString filter;
   QString defaultSuffix;
+  // The name a save dialog offers at first (a folder in it is where the
+  // dialog starts); empty for none.
+  QString suggestedName = {};
 };
 
 class Dialogs {
@@ -36,9 +41,15 @@ class Dialogs {
   virtual void Error(QWidget* parent, const QString& text) = 0;
 };
 
-// The real dialogs of Qt, captioned with the application's name.
+// The real dialogs of Qt, captioned with the application's name. A file
+// dialog starts in the folder of the current file, where that folder exists,
+// else in the folder of the last file chosen, else in the working folder.
 class QtDialogs : public Dialogs {
  public:
+  // The current file's name (relative names are taken from the working
+  // folder); empty when there is none.
+  std::function<std::string()> currentFile;
+
   std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override;
   std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override;
   bool Confirm(QWidget* parent, const QString& text) override;
@@ -46,6 +57,11 @@ class QtDialogs : public Dialogs {
   std::optional<int> AskInteger(QWidget* parent, const QString& label, int value, int minimum,
                                 int maximum) override;
   void Error(QWidget* parent, const QString& text) override;
+
+ private:
+  std::optional<QString> ChooseFile(QWidget* parent, const FileRequest& request, bool save);
+  QString StartFolder() const;
+  QString lastFolder_;
 };
 
 }  // namespace orv

@@ -28,7 +28,7 @@ using controls::SetFieldText;
 namespace {
 
 std::string TextOf(const QLineEdit* field) {
-  return field->text().toStdString();
+  return FieldNumberText(field->text());
 }
 
 }  // namespace
@@ -83,6 +83,9 @@ void TEditDlg::ConnectHandlers() {
   // The numeric fields drop the Escape key as any other filtered key, but in
   // the dialog Escape still means Cancel.
   for (NumericEdit* field : findChildren<NumericEdit*>()) field->installEventFilter(this);
+  // Enter in the FileName field means OK, whose save dialog offers the name
+  // typed there, not "&Yes", which would store the slot shown.
+  EditFileName->installEventFilter(this);
 }
 
 void TEditDlg::OnClick(QAbstractButton* button, void (TEditDlg::*handler)()) {
@@ -132,6 +135,13 @@ bool TEditDlg::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     reject();
     return true;
+  }
+  if (event->type() == QEvent::KeyPress && watched == EditFileName) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OKBtn->click();
+      return true;
+    }
   }
   if (event->type() == QEvent::Resize && watched == TopLeftCell->parent()) {
     TopLeftCell->setGeometry(static_cast<QWidget*>(watched)->rect());
@@ -213,7 +223,10 @@ std::array<std::string, TRunParameters::Count> TEditDlg::ParameterTexts() const 
 
 std::optional<std::string> TEditDlg::AskSaveFile() {
   ownWindowShown_ = true;
-  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
+  // The save dialog offers the name in the FileName field, typed or shown.
+  FileRequest request = TaonsFiles();
+  request.suggestedName = EditFileName->text();
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, request);
   if (!chosen) return std::nullopt;
   return FileNameBytes(*chosen);
 }

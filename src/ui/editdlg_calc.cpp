@@ -23,7 +23,7 @@ CellReader GridCells(ListingTable& table) {
 }
 
 std::string TextOf(const QLineEdit* field) {
-  return field->text().toStdString();
+  return FieldNumberText(field->text());
 }
 
 void SetZero(std::initializer_list<QLineEdit*> fields) {

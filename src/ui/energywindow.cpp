@@ -128,6 +128,8 @@ void EnergyWindow::Redraw() {
       if (std::isfinite(value)) points.append(QPointF(sample.step, value));
     }
     series_[k]->replace(points);
+    // A line needs two points; a single one is shown as a dot.
+    series_[k]->setPointsVisible(points.size() == 1);
   }
   SetRanges();
 }
@@ -135,7 +137,11 @@ void EnergyWindow::Redraw() {
 void EnergyWindow::SetRanges() {
   const std::vector<EnergySample>& samples = history_.samples();
   double first = 0, last = 1;
-  if (!samples.empty()) {
+  if (samples.size() == 1) {
+    // The single point stands inside the plot, not on its edge.
+    first = samples.front().step - 0.5;
+    last = samples.front().step + 0.5;
+  } else if (!samples.empty()) {
     first = samples.front().step;
     last = std::max<double>(samples.back().step, first + 1);
   }

@@ -13,6 +13,14 @@ char LocaleDecimalSeparator() {
   return (point.size() == 1 && point[0].unicode() < 128) ? point[0].toLatin1() : '.';
 }
 
+std::string FieldNumberText(const QString& text) {
+  std::string plain = text.toStdString();
+  if (LocaleDecimalSeparator() == ',' && text.count('.') == 1 && !text.contains(',')) {
+    std::replace(plain.begin(), plain.end(), '.', ',');
+  }
+  return plain;
+}
+
 QString NumberText(Extended v) {
   return QString::fromStdString(FormatGeneral(v, LocaleDecimalSeparator()));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "core/global.h"
 
@@ -13,6 +14,12 @@ class ListingModel;
 // The decimal separator of the user's locale; a full stop where the locale's
 // is not a single ASCII character.
 char LocaleDecimalSeparator();
+
+// The text of a number field as it is read with the locale's separator. Where
+// that is a comma, a full stop stands for it too (as in files and on the
+// command line): a text with one full stop and no comma is read as if the
+// full stop were the comma. Any other text is left as it is.
+std::string FieldNumberText(const QString& text);
 
 // A number as the fields and cells show it: general format, the locale's
 // decimal separator.

@@ -3,7 +3,9 @@
 // event loop until the main window closes. An ensemble file given on the
 // command line is opened once the loop runs, as File > Open would open it.
 #include <QStyleFactory>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/global.h"
 #include "io/documents.h"
@@ -22,27 +24,37 @@ int main(int argc, char** argv) {
   // unsaved state; no file the window opens takes a closed standard stream.
   orv::KeepStandardDescriptors();
   orv::IgnoreWriteSignals();
-  // Before the application exists, so that they need no display.
-  const Action answer = orv::ParseWindowCommandLine(argc, argv).action;
-  if (answer == Action::Help || answer == Action::Version) {
-    std::fputs(answer == Action::Help ? orv::WindowUsageText() : orv::WindowVersionText(), stdout);
-    return 0;
-  }
-  // The application takes the toolkit's own options out of argv.
-  orv::ErrorReportApplication app(argc, argv);
+  // The whole command line is judged before the application exists, so that
+  // answers and refusals need no display.
   const orv::WindowCommandLine command = orv::ParseWindowCommandLine(argc, argv);
+  if (command.action == Action::Help || command.action == Action::Version) {
+    std::fputs(command.action == Action::Help ? orv::WindowUsageText() : orv::WindowVersionText(),
+               stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    const int err = errno;
+    std::fprintf(stderr, "orvanta: standard output: %s\n",
+                 err != 0 ? std::strerror(err) : "write error");
+    return 1;
+  }
   if (command.action == Action::Refuse) {
     std::fprintf(stderr, "orvanta: %s\n", command.error.c_str());
     return 2;
   }
+  // The application takes the toolkit's own options out of argv.
+  orv::ErrorReportApplication app(argc, argv);
+  // The name is the application's, not a display name: that would be added
+  // to every window's caption ("About - Orvanta").
   app.setApplicationName("Orvanta");
-  app.setApplicationDisplayName("Orvanta");
-  // One style everywhere, so the controls show the colours they are given.
-  app.setStyle(QStyleFactory::create("Fusion"));
+  // One style everywhere, so the controls show the colours they are given,
+  // unless the user asked for another one.
+  if (!command.styleGiven && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
+    app.setStyle(QStyleFactory::create("Fusion"));
+  }
   orv::QtDialogs dialogs;
   app.SetDialogs(&dialogs);
 
   orv::GlobalState state;
+  dialogs.currentFile = [&state] { return state.CurrentFileName; };
   orv::TMainForm mainForm(state, dialogs, orv::DefaultStartFilePath());
   orv::TEditDlg editDlg(state, dialogs, &mainForm);
   mainForm.SetEditDlg(&editDlg);

@@ -33,7 +33,6 @@ namespace {
 // The window's client size: 854 x 525 from outer edge to outer edge, less
 // the frame, the caption and the menu bar.
 constexpr int ClientWidth = 846;
-constexpr int AreaHeight = 471;
 
 }  // namespace
 
@@ -57,7 +56,8 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
 
   area_ = new DrawingArea(this);
   area_->setObjectName("DrawingArea");
-  area_->resize(ClientWidth, AreaHeight);
+  area_->resize(ClientWidth, DesignAreaHeight);
+  area_->setMinimumSize(MinimumAreaWidth, MinimumAreaHeight);
   setCentralWidget(area_);
   BuildSwitchStrip(area_);
   BuildBottomPanel(area_);
@@ -70,7 +70,7 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   Timer->setInterval(300);
   ConnectHandlers();
 
-  resize(ClientWidth, AreaHeight + menuBar()->sizeHint().height());
+  resize(ClientWidth, DesignAreaHeight + menuBar()->sizeHint().height());
   if (QScreen* display = screen()) move(display->availableGeometry().center() - rect().center());
   layout()->activate();
   ApplyLayoutRule();
@@ -113,8 +113,9 @@ void TMainForm::ConnectHandlers() {
       field->onExit = [this, field, parameter] { CommitField(field, parameter); };
     }
   }
-  // Text fields would take Ctrl+arrows for moving the cursor by words; the
-  // window's shortcuts come first, as everywhere else in the window.
+  // Text fields would take Ctrl+arrows for moving the cursor by words and
+  // Ctrl+E for the end of the line; the window's shortcuts come first, as
+  // everywhere else in the window.
   for (QWidget* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
   Comment->installEventFilter(this);
   ConnectViewHandlers();
@@ -159,7 +160,7 @@ void TMainForm::ShowRunParameters() {
 
 void TMainForm::CommitField(NumericEdit* field, int parameter) {
   // A text that is no number throws before anything is stored.
-  s_.RunParameters[parameter] = ParseExtended(field->text().toStdString(), DecimalSeparator());
+  s_.RunParameters[parameter] = ParseExtended(FieldNumberText(field->text()), DecimalSeparator());
 }
 
 void TMainForm::ShowHelp(const QString& fileName) {
@@ -207,11 +208,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (windowHandle()->isExposed()) PaintOnExpose();
     return false;
   }
+  if (event->type() == QEvent::EnabledChange && watched == Go) UpdateToolsEnabled();
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (QAction* pan : {Left1, Right1, Up1, Down1}) {
-      if (pan->shortcut() == pressed) return true;  // not overridden: the shortcut fires
+    // Not overridden: the shortcut fires. Revert Run's Ctrl+Z is left to a
+    // text field, which undoes its typing with it.
+    for (QAction* item : {Left1, Right1, Up1, Down1, Step1, SavePicture1, Energy1}) {
+      if (item->shortcut() == pressed) return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -137,9 +138,23 @@ class TMainForm : public QMainWindow {
   // on each side): the controls right of it stand RunPanelShift further right
   // than beside a 17-pixel button, and the run panel is as much wider.
   static constexpr int PanHeight = 182;
+  // The drawing area's height at the design size of the window; a taller
+  // area gives the bottom panel the same share of it, so that the listing
+  // shows more rows.
+  static constexpr int DesignAreaHeight = 471;
+  // The smallest drawing area at which every control is whole: the switch
+  // strip (593 wide, 73 high) and the picture above the bottom panel, and
+  // beside the run panel the colouring pair, which ends at 361.
+  static constexpr int SwitchStripHeight = 73;
   static constexpr int NullButtonWidth = 47;
   static constexpr int RunPanelShift = NullButtonWidth - 17;
   static constexpr int RunPanelWidth = 243 + RunPanelShift;
+  static constexpr int MinimumAreaWidth = std::max(593, 361 + RunPanelWidth);
+  // Above the bottom panel the picture keeps a band whose middle, the view's
+  // centre, lies MinimumPictureHeight / 2 below the switch strip, so that the
+  // picture is never wholly covered.
+  static constexpr int MinimumPictureHeight = 64;
+  static constexpr int MinimumAreaHeight = 2 * SwitchStripHeight + MinimumPictureHeight + PanHeight;
 
   // Construction, in mainform_layout.cpp.
   void BuildSwitchStrip(QWidget* area);

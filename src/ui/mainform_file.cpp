@@ -111,8 +111,11 @@ QStringList TMainForm::MemoLines() const {
 
 void TMainForm::SaveToCurrentFile() {
   if (s_.SpiralView) return;
-  if (SaveNeedsName(s_)) {
-    SaveAs();  // the window did not load that file: the user names the one to write
+  // The window did not load that file, or no file was opened or saved yet
+  // (the stable structure of an empty start file, whose name shown is a
+  // title): the user names the file to write.
+  if (SaveNeedsName(s_) || s_.StartFileName.empty()) {
+    SaveAs();
     return;
   }
   PackTaonRecord(s_);

@@ -248,24 +248,26 @@ void TMainForm::BuildViewButtons() {
     const char* name;
     int x, y, w;
     char32_t arrow;  // 0: no caption
+    const char* tip;  // what the button does, in words
   };
   // Wingdings 0xEC, 0xF1, 0xF6 / 0xEF, -, 0xF0 / 0xED, 0xF2, 0xF7.
   const ButtonPlace places[] = {
-      {&DaoBack, "DaoBack", 4, 83, 37, U'\U0001F87D'},
-      {&DaoTeta, "DaoTeta", 44, 83, 23, U'\u21E7'},
-      {&DaoPsi, "DaoPsi", 68, 83, 23, U'\u2B01'},
-      {&DaoPhi, "DaoPhi", 20, 107, 23, U'\u21E6'},
-      {&DaoStop, "DaoStop", 44, 107, 23, 0},
-      {&DaoPhi1, "DaoPhi1", 68, 107, 23, U'\u21E8'},
-      {&DaoForvard, "DaoForvard", 4, 131, 37, U'\U0001F87F'},
-      {&DaoTeta1, "DaoTeta1", 44, 131, 23, U'\u21E9'},
-      {&DaoPsi1, "DaoPsi1", 68, 131, 23, U'\u2B03'},
+      {&DaoBack, "DaoBack", 4, 83, 37, U'\U0001F87D', "Zoom out"},
+      {&DaoTeta, "DaoTeta", 44, 83, 23, U'\u21E7', "Turn about the horizontal axis, up"},
+      {&DaoPsi, "DaoPsi", 68, 83, 23, U'\u2B01', "Turn in the plane of the picture, one way"},
+      {&DaoPhi, "DaoPhi", 20, 107, 23, U'\u21E6', "Turn about the vertical axis, left"},
+      {&DaoStop, "DaoStop", 44, 107, 23, 0, "Stop turning"},
+      {&DaoPhi1, "DaoPhi1", 68, 107, 23, U'\u21E8', "Turn about the vertical axis, right"},
+      {&DaoForvard, "DaoForvard", 4, 131, 37, U'\U0001F87F', "Zoom in"},
+      {&DaoTeta1, "DaoTeta1", 44, 131, 23, U'\u21E9', "Turn about the horizontal axis, down"},
+      {&DaoPsi1, "DaoPsi1", 68, 131, 23, U'\u2B03', "Turn in the plane of the picture, the other way"},
   };
   const QFont arrows = ArrowFont();
   for (const ButtonPlace& place : places) {
     QToolButton* button =
         Place<QToolButton>(Panel1, place.name, RunPanelShift + place.x, place.y, place.w, 23);
     if (place.arrow != 0) button->setText(QString::fromUcs4(&place.arrow, 1));
+    button->setToolTip(place.tip);
     button->setFont(arrows);
     *place.button = button;
   }

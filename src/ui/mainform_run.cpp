@@ -99,7 +99,8 @@ void TMainForm::EndRun() {
 void TMainForm::FinishRun() {
   ToolsRunEnded();
   ShowCanvas(true);  // the last step's picture
-  if (ShowList->isChecked()) ShowListing();
+  // Ticked or not, the listing shows the state the run left: no stale rows.
+  ShowListing();
   if (closeRequested_) {
     closeRequested_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
@@ -115,11 +116,11 @@ void TMainForm::AfterStep(GlobalState& state) {
 void TMainForm::ShowStep(GlobalState& state) {
   if (state.ShowTimeOn) LTime->setText(QString::number(state.StepCount));
   PaintEnsemble();
-  // The listing goes with the picture: during a run it is filled when the
-  // canvas goes to the screen, once a display frame, since drawing its 400
-  // cells after every step would cost more than the step. The run's end
-  // shows the last step exactly.
-  if (ShowList->isChecked() && (s_.RunIdle || canvasShown_)) ShowListing();
+  // The listing goes with the picture: during a run, while "Show Listing" is
+  // ticked, it is filled when the canvas goes to the screen, once a display
+  // frame, since drawing its 400 cells after every step would cost more than
+  // the step. The end of the run or of a Step shows the last step exactly.
+  if (ShowList->isChecked() && !s_.RunIdle && canvasShown_) ShowListing();
 }
 
 void TMainForm::ToggleTimeDisplay() {

@@ -70,7 +70,10 @@ void TMainForm::BuildToolsMenu() {
   connect(RecordTrajectory1, &QAction::triggered, this,
           [this](bool checked) { Reported([this, checked] { StartOrStopRecording(checked); })(); });
   connect(Energy1, &QAction::triggered, this, Reported([this] { ShowEnergyWindow(); }));
-  connect(Tools1, &QMenu::aboutToShow, this, [this] { UpdateToolsEnabled(); });
+  // Step and Revert Run follow Go: whatever enables or disables it (start-up,
+  // Open, New, Taons, Spiral, a run) enables or disables them at once, so
+  // their shortcuts act from the first moment Go does.
+  Go->installEventFilter(this);
 }
 
 void TMainForm::UpdateToolsEnabled() {
@@ -132,6 +135,7 @@ void TMainForm::StepOnce() {
                              std::to_string(failure.step()));
   }
   ShowStep(s_);
+  ShowListing();  // the state it left, whether or not "Show Listing" is ticked
   ToolsAfterStep(s_);
 }
 

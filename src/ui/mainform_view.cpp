@@ -65,11 +65,13 @@ SceneStyle TMainForm::Style() const {
 }
 
 void TMainForm::PaintEnsemble() {
+  area_->ResizeCanvas(area_->width(), PanTop());  // the window may have moved to another screen
   orv::PaintEnsemble(s_, area_->canvas(), Style(), dots_);
   ShowCanvas();
 }
 
 void TMainForm::PaintSpiral() {
+  area_->ResizeCanvas(area_->width(), PanTop());
   orv::PaintSpiral(s_, area_->canvas(), Style());
   ShowCanvas();
 }
@@ -125,15 +127,20 @@ void TMainForm::SpinTick() {
 
 void TMainForm::ApplyLayoutRule() {
   // The bottom panel keeps to the bottom edge and the run panel to its right.
-  Pan->setGeometry(0, area_->height() - PanHeight, area_->width(), PanHeight);
-  Panel1->setGeometry(Pan->width() - RunPanelWidth, 0, RunPanelWidth, PanHeight);
+  // Taller than designed, the panel keeps its share of the height, and the
+  // tab control, the listing and the memo grow with it.
+  const int panHeight = std::max(PanHeight, area_->height() * PanHeight / DesignAreaHeight);
+  Pan->setGeometry(0, area_->height() - panHeight, area_->width(), panHeight);
+  Panel1->setGeometry(Pan->width() - RunPanelWidth, 0, RunPanelWidth, panHeight);
   const int L = Panel1->x();
   auto atLeast0 = [](int v) { return std::max(v, 0); };
-  FName->resize(atLeast0(L - 2), FName->height());
-  Comment->resize(atLeast0(L - 2), atLeast0(PageControl->height() - 29));
-  PageControl->resize(atLeast0(L - 5), PageControl->height());
-  DaonsTable->resize(atLeast0(L - 7), DaonsTable->height());
-  DaonsTable->SetColumnWidth((L - 35) / 6);
+  const int pageHeight = panHeight - (PanHeight - 152);
+  FName->setGeometry(0, panHeight - (PanHeight - 153), atLeast0(L - 2), FName->height());
+  PageControl->resize(atLeast0(L - 5), pageHeight);
+  Comment->resize(atLeast0(L - 2), atLeast0(pageHeight - 29));
+  DaonsTable->resize(atLeast0(L - 7), atLeast0(pageHeight - 28));
+  // The four columns, the slot numbers' included, share the listing's width.
+  DaonsTable->ShareWidth();
   area_->ResizeCanvas(area_->width(), PanTop());
 }
 

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolTip>
+#include <cmath>
 
 #include "core/numtext.h"
 #include "ui/errorreport.h"
@@ -12,11 +14,13 @@
 namespace orv {
 
 void NumericEdit::keyPressEvent(QKeyEvent* event) {
-  // Keys without a character (arrows, Delete, Home) move the cursor as usual;
-  // a typed character must pass the filter, control characters included, so
-  // Enter or Ctrl+V have no effect here either.
+  // Only typed characters go through the filter. Keys without a character
+  // (arrows, Delete, Home) and the editing shortcuts of a text field (Ctrl+Z,
+  // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X ...) work as in any field; Enter, a letter
+  // or a blank has no effect.
   const QString text = event->text();
-  if (!text.isEmpty()) {
+  const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  if (!text.isEmpty() && !shortcut) {
     const char32_t key = text.toUcs4().value(0);
     if (NumericKeyFilter(key) == U'\x1b') {
       event->accept();
@@ -24,6 +28,30 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   QLineEdit::keyPressEvent(event);
+}
+
+bool NumericEdit::TextFits() const {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  // The field's own margin on each side of the text, inside its contents.
+  constexpr int InnerMargin = 2;
+  const QRect room = style()
+                         ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                         .marginsRemoved(textMargins());
+  return fontMetrics().horizontalAdvance(text()) <= room.width() - 2 * InnerMargin;
+}
+
+bool NumericEdit::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (TextFits()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text(), this, rect());
+    }
+    return true;
+  }
+  return QLineEdit::event(event);
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {
@@ -57,8 +85,14 @@ DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
 void DrawingArea::ResizeCanvas(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  if (canvas_.width() != width || canvas_.height() != height) {
-    canvas_ = QImage(width, height, QImage::Format_RGB32);
+  // The canvas has the screen's pixels: a ratio of 2 or 1.5 paints the scene
+  // finer instead of enlarging a picture of the window's size.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(static_cast<int>(std::ceil(width * ratio)),
+                     static_cast<int>(std::ceil(height * ratio)));
+  if (canvas_.size() != pixels || canvas_.devicePixelRatio() != ratio) {
+    canvas_ = QImage(pixels, QImage::Format_RGB32);
+    canvas_.setDevicePixelRatio(ratio);
     canvas_.fill(Qt::black);
   }
 }
@@ -66,7 +100,10 @@ void DrawingArea::ResizeCanvas(int width, int height) {
 void DrawingArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), palette().window());
-  painter.drawImage(event->rect().topLeft(), canvas_, event->rect());
+  // The canvas at its logical size; the painter clips it to the region to
+  // repaint and, with the canvas's ratio that of the screen, copies its pixels.
+  painter.setClipRect(event->rect());
+  painter.drawImage(QPointF(0, 0), canvas_);
 }
 
 void DrawingArea::mousePressEvent(QMouseEvent* event) {
@@ -172,6 +209,11 @@ void ListingTable::SetColumnWidth(int width) {
   horizontalHeader()->setDefaultSectionSize(shown);
   for (int c = 0; c < ListingModel::Columns - 1; ++c) horizontalHeader()->resizeSection(c, shown);
   verticalHeader()->setFixedWidth(shown);
+}
+
+void ListingTable::ShareWidth() {
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  SetColumnWidth(std::max(0, (width() - 2 * frameWidth() - scrollBar) / ListingModel::Columns));
 }
 
 void ListingTable::mouseDoubleClickEvent(QMouseEvent* event) {

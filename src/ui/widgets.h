@@ -16,14 +16,18 @@ namespace orv {
 
 // An edit field for numbers: every typed character goes through
 // NumericKeyFilter, and a character it turns into Escape is dropped. Leaving
-// the field calls onExit.
+// the field calls onExit. A text too long for the field shows whole in the
+// field's tooltip.
 class NumericEdit : public QLineEdit {
   Q_OBJECT
  public:
   explicit NumericEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
   std::function<void()> onExit;
+  // True when the whole text fits the field's room for text.
+  bool TextFits() const;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 };
@@ -59,7 +63,8 @@ class DrawingArea : public QWidget {
  public:
   explicit DrawingArea(QWidget* parent = nullptr);
   QImage& canvas() { return canvas_; }
-  // Makes the canvas width x height; its content is then undefined.
+  // Makes the canvas width x height in the window's coordinates, with the
+  // screen's device pixel ratio; when that changes, its content is undefined.
   void ResizeCanvas(int width, int height);
 
   std::function<void(QMouseEvent*)> onMousePress;
@@ -107,6 +112,9 @@ class ListingTable : public QTableView {
   ListingModel& listing() { return model_; }
   // Gives all four columns, the header column included, the same width.
   void SetColumnWidth(int width);
+  // Gives the four columns equal widths that fill the grid beside its
+  // scroll bar.
+  void ShareWidth();
   int columnWidthOfAll() const { return columnWidth_; }
   // The whole text of a value cell that is too narrow to show all of it;
   // empty when the cell shows its whole text.

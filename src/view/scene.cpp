@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "view/projection.h"
@@ -48,19 +49,43 @@ void ClearDrawingArea(QImage& canvas) {
 
 namespace {
 
-// Sets one pixel when it lies on the canvas. Coordinates are 64-bit so that
-// x + 1 of the largest screen coordinate cannot overflow.
-void SetPixel(QImage& canvas, int64_t x, int64_t y, QRgb colour) {
-  if (x < 0 || y < 0 || x >= canvas.width() || y >= canvas.height()) return;
-  reinterpret_cast<QRgb*>(canvas.scanLine(static_cast<int>(y)))[x] = colour;
+// The canvas in the coordinates that the scene is drawn in: a canvas for a
+// screen of device pixel ratio r holds r times as many pixels each way, and
+// the scene's pixel (x, y) covers the device pixels from (x * r, y * r).
+double RatioOf(const QImage& canvas) {
+  return canvas.devicePixelRatio();
+}
+
+int64_t LogicalWidth(const QImage& canvas) {
+  return static_cast<int64_t>(std::floor(canvas.width() / RatioOf(canvas)));
+}
+
+int64_t LogicalHeight(const QImage& canvas) {
+  return static_cast<int64_t>(std::floor(canvas.height() / RatioOf(canvas)));
+}
+
+// The device pixels of the 2 x 2 dot with its top-left corner at (x, y): a
+// square of 2 * r device pixels rounded, the same for every dot, so that all
+// dots look alike at any ratio. At ratio 1 they are the four pixels.
+QRect DotPixels(const QImage& canvas, int64_t x, int64_t y) {
+  const double r = RatioOf(canvas);
+  if (r == 1) return QRect(static_cast<int>(x), static_cast<int>(y), 2, 2);
+  const int size = std::max(1, static_cast<int>(std::lround(2 * r)));
+  return QRect(static_cast<int>(std::floor(static_cast<double>(x) * r)),
+               static_cast<int>(std::floor(static_cast<double>(y) * r)), size, size);
 }
 
 // The 2 x 2 dot with its top-left corner at (x, y), where it is on the canvas.
+// Coordinates are 64-bit so that x + 1 of the largest screen coordinate
+// cannot overflow; a dot wholly off the canvas is skipped before any
+// multiplication.
 void SetDot(QImage& canvas, int64_t x, int64_t y, QRgb colour) {
-  SetPixel(canvas, x, y, colour);
-  SetPixel(canvas, x + 1, y, colour);
-  SetPixel(canvas, x, y + 1, colour);
-  SetPixel(canvas, x + 1, y + 1, colour);
+  if (x < -1 || y < -1 || x >= LogicalWidth(canvas) || y >= LogicalHeight(canvas)) return;
+  const QRect dot = DotPixels(canvas, x, y).intersected(canvas.rect());
+  for (int py = dot.top(); py <= dot.bottom(); ++py) {
+    auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(py));
+    for (int px = dot.left(); px <= dot.right(); ++px) line[px] = colour;
+  }
 }
 
 // Text with its top-left corner at (x, y) on a black box, as a painter whose
@@ -69,7 +94,9 @@ void DrawNumber(QPainter& painter, const QImage& canvas, int64_t x, int64_t y, i
                 const QColor& colour) {
   const QFontMetrics metrics(painter.font());
   const int64_t margin = 64;
-  if (x >= canvas.width() || y >= canvas.height() || x < -margin || y < -margin) return;
+  if (x >= LogicalWidth(canvas) || y >= LogicalHeight(canvas) || x < -margin || y < -margin) {
+    return;
+  }
   painter.setPen(colour);
   painter.drawText(QPoint(static_cast<int>(x), static_cast<int>(y) + metrics.ascent()),
                    QString::number(number));
@@ -118,13 +145,22 @@ void DrawSegment(QPainter& painter, const GlobalState& s, const SpiralSegment& s
   const bool inside = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) < limit;
   if (!inside && !ClipToBox(x1, y1, x2, y2, -limit, limit)) return;
   QPen pen(segment.white ? QColor(255, 255, 255) : QColor(255, 0, 0));
-  pen.setWidth(0);
-  pen.setCapStyle(Qt::SquareCap);  // a cosmetic line with this cap includes its last pixel
+  pen.setCapStyle(Qt::SquareCap);  // a line with this cap includes its last pixel
+  const double r = painter.device()->devicePixelRatioF();
+  if (r == 1) {
+    pen.setWidth(0);  // one pixel wide, through the pixels of its end points
+    painter.setPen(pen);
+    painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    return;
+  }
+  // On a finer canvas the line runs through the middle of the scene's pixels,
+  // as wide as one of them in whole device pixels.
+  pen.setWidthF(std::max(1.0, std::round(r)) / r);
   painter.setPen(pen);
-  painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
 }
 
-// The black of ClearDrawingArea in the 32-bit formats whose pixels SetPixel
+// The black of ClearDrawingArea in the 32-bit formats whose pixels SetDot
 // writes as they are.
 bool BlackIsOpaqueRgb(const QImage& canvas) {
   const QImage::Format f = canvas.format();
@@ -163,8 +199,12 @@ void Paint(GlobalState& s, QImage& canvas, const SceneStyle& style, EnsembleDots
     if (painter.isActive()) {
       // Pixels and text go through one painter so that they keep their order.
       painter.setPen(colour);
-      if (x >= -1 && y >= -1 && x < canvas.width() && y < canvas.height()) {
-        painter.fillRect(QRect(static_cast<int>(x), static_cast<int>(y), 2, 2), colour);
+      if (x >= -1 && y >= -1 && x < LogicalWidth(canvas) && y < LogicalHeight(canvas)) {
+        // The dot's device pixels, in the painter's scene coordinates.
+        const QRectF dot = DotPixels(canvas, x, y);
+        const double r = RatioOf(canvas);
+        painter.fillRect(QRectF(dot.x() / r, dot.y() / r, dot.width() / r, dot.height() / r),
+                         colour);
       }
       DrawNumber(painter, canvas, x + 2, y + 2, i, colour);
     } else {

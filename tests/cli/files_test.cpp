@@ -200,7 +200,8 @@ TEST_F(RunnerFiles, SpeciesNameTheGroupsOfTheTrajectory) {
       {"-q", "-n", "0", "--species", "H,He,Li", "--trajectory", Name("t.xyz"), Name("in.ato")});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string frame = FileText(Path("t.xyz"));
-  for (const char* row : {"\nH 5.0", "\nH -6.0", "\nHe 0.0", "\nHe 2.0", "\nLi 1.3", "\nLi -1.2"}) {
+  for (const char* row :
+       {"\nH 5.0", "\nH -6.0", "\nHe 0.0", "\nHe 2.0", "\nLi 1.29", "\nLi -1.2"}) {
     EXPECT_NE(frame.find(row), std::string::npos) << row << " in\n" << frame;
   }
   EXPECT_EQ(frame.find("\nG"), std::string::npos);

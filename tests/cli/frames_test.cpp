@@ -1,4 +1,5 @@
 // The trajectory that orvanta-run writes: which frames, and what they hold.
+#include <cstring>
 #include <sstream>
 
 #include "cli/fixture.h"
@@ -66,14 +67,22 @@ TEST_F(RunnerFrames, FramesHoldTimeGroupsPositionsAndVelocities) {
   ASSERT_EQ(o.status, 0) << o.err;
   const auto frames = Frames(FileText(Path("t.xyz")));
   ASSERT_EQ(frames.size(), 4u);
-  EXPECT_EQ(frames[2].comment,
-            "Properties=species:S:1:pos:R:3:velo:R:3 Time=2.50000000000000000e+00 Step=10 "
-            "pbc=\"F F F\"");
-  EXPECT_EQ(frames[3].comment,
-            "Properties=species:S:1:pos:R:3:velo:R:3 Time=3.00000000000000000e+00 Step=12 "
-            "pbc=\"F F F\"");
+  // The dt of --dt, then the file's A1, B1, C1 ...
+  const std::string parameters =
+      "Parameters=\"2.50000000000000000000e-01 1.00000000000000000000e+00 "
+      "1.00000000000000000000e+00 2.00000000000000000000e+00 ";
+  EXPECT_EQ(frames[2].comment.rfind(
+                "Properties=species:S:1:pos:R:3:velo:R:3:id:I:1:masses:R:1:momenta:R:3 "
+                "Time=2.50000000000000000000e+00 Step=10 " +
+                    parameters,
+                0),
+            0u)
+      << frames[2].comment;
+  EXPECT_NE(frames[3].comment.find(" Time=3.00000000000000000000e+00 Step=12 " + parameters),
+            std::string::npos)
+      << frames[3].comment;
 
-  // The last frame is the state the output file holds, to 18 digits.
+  // The last frame is the state the output file holds, to the last bit.
   const GlobalState end = LoadEnsemble(Path("out.ato"));
   const int slots[] = {1, 2, 51, 52, 76, 77};
   const char* groups[] = {"G1", "G1", "G2", "G2", "G3", "G3"};
@@ -82,20 +91,21 @@ TEST_F(RunnerFrames, FramesHoldTimeGroupsPositionsAndVelocities) {
   ASSERT_EQ(last.rows.size(), 6u);
   for (int r = 0; r < 6; ++r) {
     const int j = slots[r];
-    ASSERT_EQ(last.rows[r].size(), 7u);
+    ASSERT_EQ(last.rows[r].size(), 12u);
     EXPECT_EQ(last.rows[r][0], groups[r]);
+    EXPECT_EQ(last.rows[r][7], std::to_string(j));
     const Extended values[6] = {end.TaonX[j],  end.TaonY[j],  end.TaonZ[j],
                                 end.TaonUX[j], end.TaonUY[j], end.TaonUZ[j]};
     for (int c = 0; c < 6; ++c) {
       const std::string& text = last.rows[r][1 + c];
-      EXPECT_EQ(text.size() - (text[0] == '-'), 23u) << text;  // d.ddddddddddddddddde+xx
+      EXPECT_EQ(text.size() - (text[0] == '-'), 26u) << text;  // d.(20 digits)e+xx
       const Extended v = std::strtold(text.c_str(), nullptr);
-      EXPECT_LE(std::fabs(v - values[c]), std::fabs(values[c]) * 1e-17L) << j << " " << text;
+      EXPECT_EQ(std::memcmp(&v, &values[c], ExtendedBytes), 0) << j << " " << text;
     }
   }
   // The first frame is the file as read.
-  EXPECT_EQ(frames[0].rows[1][1], "-6.00000000000000000e-01");
-  EXPECT_EQ(frames[0].rows[1][4], "2.50000000000000000e-01");
+  EXPECT_EQ(frames[0].rows[1][1], "-6.00000000000000000022e-01");  // -0.6L
+  EXPECT_EQ(frames[0].rows[1][4], "2.50000000000000000000e-01");
 }
 
 }  // namespace

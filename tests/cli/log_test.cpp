@@ -1,6 +1,7 @@
 // The energy log of orvanta-run (--log): which steps, what each line holds,
 // and what a failure leaves.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -32,10 +33,10 @@ std::vector<std::string> LoggedSteps(const std::string& text) {
   return steps;
 }
 
-// Within the 18 significant digits that the log writes.
+// The 21 significant digits that the log writes give back every bit.
 void ExpectLogged(const std::string& field, Extended value) {
   const Extended read = std::strtold(field.c_str(), nullptr);
-  EXPECT_LE(std::fabs(read - value), std::fabs(value) * 1e-17L) << field;
+  EXPECT_EQ(std::memcmp(&read, &value, ExtendedBytes), 0) << field;
 }
 
 using RunnerLog = RunnerTest;

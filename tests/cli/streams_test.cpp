@@ -32,9 +32,18 @@ void LimitFileSize(rlim_t bytes) {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-[[maybe_unused]] void LimitAddressSpace(rlim_t bytes) {
-  const rlimit limit{bytes, bytes};
-  setrlimit(RLIMIT_AS, &limit);
+// The number of columns that a frame's comment line names in Properties=.
+long ColumnsNamed(const std::string& comment) {
+  const auto at = comment.find("Properties=");
+  if (at == std::string::npos) return -1;
+  std::istringstream fields(comment.substr(at + 11, comment.find(' ', at) - at - 11));
+  long columns = 0;
+  for (std::string name, type, count; std::getline(fields, name, ':') &&
+                                      std::getline(fields, type, ':') &&
+                                      std::getline(fields, count, ':');) {
+    columns += std::stol(count);
+  }
+  return columns;
 }
 
 // The frames of a trajectory: its steps, and false when one is torn.
@@ -48,9 +57,10 @@ std::vector<int> FrameSteps(const std::string& text, bool& whole) {
     const auto at = comment.find(" Step=");
     if (at == std::string::npos) return whole = false, steps;
     steps.push_back(std::stoi(comment.substr(at + 6)));
+    const long columns = ColumnsNamed(comment);
     for (int row = 0, n = std::stoi(count); row < n; ++row) {
       std::string line;
-      if (!std::getline(in, line) || std::count(line.begin(), line.end(), ' ') != 6) {
+      if (!std::getline(in, line) || std::count(line.begin(), line.end(), ' ') != columns - 1) {
         return whole = false, steps;
       }
     }
@@ -73,9 +83,9 @@ TEST_F(RunnerStreams, TextIntoAClosedPipeIsAWriteError) {
 
 TEST_F(RunnerStreams, MessagesThatCannotBeSaidStillLeaveEveryFileWritten) {
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
-  const std::vector<std::string> run = {"-n", "2000000000", "--every", "1000000", "-o",
-                                        Name("out.ato"), "--trajectory", Name("t.xyz"),
-                                        "--log", Name("e.csv"), Name("in.ato")};
+  const std::vector<std::string> run = {"-n",    "2000000000",    "--every",      "1000000",
+                                        "-o",    Name("out.ato"), "--trajectory", Name("t.xyz"),
+                                        "--log", Name("e.csv"),   Name("in.ato")};
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -150,14 +160,19 @@ TEST_F(RunnerStreams, TheFileSizeLimitEndsOneFileAndTheOthersAreWritten) {
 
 // The address sanitizer needs more address space than these limits leave.
 #if !defined(__SANITIZE_ADDRESS__)
+void LimitAddressSpace(rlim_t bytes) {
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
 TEST_F(RunnerStreams, ALongLogIsWrittenAsItGrowsNotHeldInMemory) {
   GlobalState lone = LivelyEnsemble();  // one taon: no pairs, quick steps
   for (int j = 2; j <= MaxTaons; ++j) lone.TaonPresent[j] = 0;
   WriteEnsemble(lone, Path("in.ato"));
   // 12 MiB: the runner, but not 50000 lines of some 125 bytes held in memory.
   const Outcome o = Program(dir_,
-                            {"-q", "-j", "1", "-n", "50000", "--every", "1", "--log",
-                             Name("e.csv"), "-o", Name("out.ato"), Name("in.ato")},
+                            {"-q", "-j", "1", "-n", "50000", "--every", "1", "--log", Name("e.csv"),
+                             "-o", Name("out.ato"), Name("in.ato")},
                             -1, -1, [] { LimitAddressSpace(rlim_t{12} << 20); })
                         .Wait();
   ASSERT_EQ(o.status, 0) << o.err;
@@ -172,11 +187,10 @@ TEST_F(RunnerStreams, ThreadsThatCannotStartAreDoneWithoutAndTheBitsAreTheSame) 
       RunIt({"-q", "-j", "1", "-n", "2000", "-o", Name("alone.ato"), Name("in.ato")});
   ASSERT_EQ(alone.status, 0) << alone.err;
   // 40 MiB: room for the runner and a thread or two, not for eight stacks.
-  const Outcome o = Program(dir_,
-                            {"-q", "-j", "8", "-n", "2000", "-o", Name("limited.ato"),
-                             Name("in.ato")},
-                            -1, -1, [] { LimitAddressSpace(rlim_t{40} << 20); })
-                        .Wait();
+  const Outcome o =
+      Program(dir_, {"-q", "-j", "8", "-n", "2000", "-o", Name("limited.ato"), Name("in.ato")}, -1,
+              -1, [] { LimitAddressSpace(rlim_t{40} << 20); })
+          .Wait();
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   EXPECT_TRUE(FileText(Path("limited.ato")) == FileText(Path("alone.ato")));

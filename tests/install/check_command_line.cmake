@@ -41,4 +41,18 @@ expect(none 0 "^orvanta ${VERSION}\n$" "^$" --version)
 expect(none 0 "^Usage: orvanta " "^$" --version x.ato --help)
 expect(offscreen 2 "^$" "^orvanta: unknown option '--bogus'\n$" --bogus)
 expect(offscreen 2 "^$" "^orvanta: one ensemble file only; 'b.ato' is extra\n$" a.ato b.ato)
+# Refused before the toolkit is set up: no display is needed for that either.
+expect(none 2 "^$" "^orvanta: unknown option '--bogus'\n$" --bogus)
+expect(none 2 "^$" "^orvanta: one ensemble file only; 'b.ato' is extra\n$" -style Fusion a.ato b.ato)
+expect(offscreen 2 "^$" "^orvanta: unknown option '--bogus'\n$" -platform offscreen --bogus)
+
+# An answer that cannot be written is no success.
+foreach(option --help --version)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY XDG_CONFIG_HOME=${CONFIG} "${PROGRAM}" ${option}
+    OUTPUT_FILE /dev/full RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
+  if(NOT result STREQUAL "1" OR NOT errors MATCHES "^orvanta: standard output: ")
+    message(FATAL_ERROR "orvanta ${option} > /dev/full: status ${result}, errors:\n${errors}")
+  endif()
+endforeach()
 message(STATUS "the command line of orvanta is answered as expected")

@@ -33,8 +33,8 @@ env, version = pathlib.Path(sys.argv[1]).resolve(), sys.argv[2]
 where = pathlib.Path(orvanta.__file__).resolve()
 assert env in where.parents, f"orvanta imported from {where}, not from {env}"
 assert importlib.metadata.version("orvanta") == version, importlib.metadata.version("orvanta")
-# The module's own version, where it has one, is the same.
-assert getattr(orvanta, "__version__", version) == version, orvanta.__version__
+# The module's own version is the same.
+assert orvanta.__version__ == version, orvanta.__version__
 package = where.parent
 for name in ("__init__.py", "_sweep.py"):
     assert (package / name).is_file(), name

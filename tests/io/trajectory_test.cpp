@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <vector>
 
+#include "io/trajectoryreader.h"
 #include "support/temp_folder.h"
 
 namespace orv {
@@ -49,19 +52,65 @@ class TrajectoryWriterTest : public ::testing::Test {
   const fs::path& dir_ = folder_.path();
 };
 
-TEST(TrajectoryNumber, EighteenSignificantDigitsWithAFullStop) {
-  EXPECT_EQ(FormatTrajectoryNumber(1.0L / 3), "3.33333333333333333e-01");
-  EXPECT_EQ(FormatTrajectoryNumber(-120), "-1.20000000000000000e+02");
-  EXPECT_EQ(FormatTrajectoryNumber(0), "0.00000000000000000e+00");
+TEST(TrajectoryNumber, TwentyOneSignificantDigitsWithAFullStop) {
+  EXPECT_EQ(FormatTrajectoryNumber(1.0L / 3), "3.33333333333333333342e-01");
+  EXPECT_EQ(FormatTrajectoryNumber(-120), "-1.20000000000000000000e+02");
+  EXPECT_EQ(FormatTrajectoryNumber(0), "0.00000000000000000000e+00");
   EXPECT_EQ(FormatTrajectoryNumber(std::numeric_limits<Extended>::infinity()), "inf");
   EXPECT_EQ(FormatTrajectoryNumber(std::numeric_limits<Extended>::quiet_NaN()), "nan");
   // Beyond the range of a double: the extended exponent is kept.
-  EXPECT_EQ(FormatTrajectoryNumber(1e-4000L), "1.00000000000000000e-4000");
+  EXPECT_EQ(FormatTrajectoryNumber(1e-4000L), "9.99999999999999999987e-4001");
+}
+
+// Each of 200000 random bit patterns over the whole range, denormals
+// included, reads back from its text as the same ten bytes.
+TEST(TrajectoryNumber, TheTextGivesBackEveryBit) {
+  std::mt19937_64 random(300);
+  int differing = 0;
+  for (int k = 0; k < 200'000; ++k) {
+    uint8_t cell[ExtendedBytes];
+    const uint64_t bits = random();
+    std::memcpy(cell, &bits, 8);
+    // Any exponent but that of infinities and NaNs, either sign.
+    const uint16_t top = static_cast<uint16_t>(random() % 0x7FFF | (random() & 0x8000));
+    cell[8] = static_cast<uint8_t>(top);
+    cell[9] = static_cast<uint8_t>(top >> 8);
+    // A normal number has its integer bit, a denormal none.
+    cell[7] = (top & 0x7FFF) != 0 ? cell[7] | 0x80 : cell[7] & 0x7F;
+    const Extended v = LoadExtended(cell);
+    const auto back = ParseTrajectoryNumber(FormatTrajectoryNumber(v));
+    const bool same = back && std::memcmp(&*back, cell, ExtendedBytes) == 0;
+    if (!same && ++differing < 5) ADD_FAILURE() << FormatTrajectoryNumber(v);
+  }
+  EXPECT_EQ(differing, 0);
+  const Extended specials[] = {
+      std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
+      std::numeric_limits<Extended>::denorm_min(), -0.0L, std::numeric_limits<Extended>::max()};
+  for (const Extended v : specials) {
+    const auto back = ParseTrajectoryNumber(FormatTrajectoryNumber(v));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(std::memcmp(&*back, &v, ExtendedBytes), 0) << FormatTrajectoryNumber(v);
+  }
+  const auto nan =
+      ParseTrajectoryNumber(FormatTrajectoryNumber(-std::numeric_limits<Extended>::quiet_NaN()));
+  ASSERT_TRUE(nan.has_value());
+  EXPECT_TRUE(std::isnan(*nan) && std::signbit(*nan));
+}
+
+TEST(TrajectoryNumber, OnlyTheTextOfANumberIsRead) {
+  EXPECT_EQ(ParseTrajectoryNumber("+2.5e-1"), 0.25L);
+  EXPECT_EQ(ParseTrajectoryNumber("7"), 7);
+  EXPECT_EQ(ParseTrajectoryNumber(".5"), 0.5L);
+  for (const char* text :
+       {"", "-", "1e", "1.5e+00x", " 1", "0x1p3", "nan(12)", "1,5", "e5", "++1"}) {
+    EXPECT_FALSE(ParseTrajectoryNumber(text).has_value()) << text;
+  }
 }
 
 TEST(TrajectoryFrame, CountCommentAndOneRowPerPresentSlotInSlotOrder) {
   GlobalState s;
   s.RunParameters.dt = 0.5L;
+  s.RunParameters.G3 = -3;
   s.StepCount = 20;
   Place(s, 100, 1, 2, 3, 4, 5, 6);
   Place(s, 1, 1.0L / 3, -2.5L, 1e-30L, 0, -0.0L, 7e300L);
@@ -71,24 +120,28 @@ TEST(TrajectoryFrame, CountCommentAndOneRowPerPresentSlotInSlotOrder) {
   const auto lines = Lines(TrajectoryFrame(s));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "3");
+  std::string parameters = "5.00000000000000000000e-01";
+  for (int k = 1; k < 18; ++k) parameters += " 0.00000000000000000000e+00";
+  parameters += " -3.00000000000000000000e+00";
   EXPECT_EQ(lines[1],
-            "Properties=species:S:1:pos:R:3:velo:R:3 Time=1.00000000000000000e+01 Step=20 "
-            "pbc=\"F F F\"");
+            "Properties=species:S:1:pos:R:3:velo:R:3:id:I:1:masses:R:1:momenta:R:3 "
+            "Time=1.00000000000000000000e+01 Step=20 Parameters=\"" +
+                parameters + "\" pbc=\"F F F\"");
   const Extended expected[3][6] = {{1.0L / 3, -2.5L, 1e-30L, 0, -0.0L, 7e300L},
                                    {0.1L, 0.2L, 0.3L, 0.4L, 0.5L, 0.6L},
                                    {1, 2, 3, 4, 5, 6}};
   const char* groups[3] = {"G1", "G2", "G3"};
+  const char* slots[3] = {"1", "51", "100"};
   for (int row = 0; row < 3; ++row) {
     const auto fields = Fields(lines[2 + row]);
-    ASSERT_EQ(fields.size(), 7u) << lines[2 + row];
+    ASSERT_EQ(fields.size(), 12u) << lines[2 + row];
     EXPECT_EQ(fields[0], groups[row]);
-    for (int c = 0; c < 6; ++c) {
-      const Extended v = std::strtold(fields[1 + c].c_str(), nullptr);
-      EXPECT_LE(std::fabs(v - expected[row][c]), std::fabs(expected[row][c]) * 1e-17L)
-          << "row " << row << " column " << c << ": " << fields[1 + c];
-    }
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(fields[1 + c], FormatTrajectoryNumber(expected[row][c]));
+    EXPECT_EQ(fields[7], slots[row]);
+    EXPECT_EQ(fields[8], "1");  // the mass, so that ASE's momenta are the velocities
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(fields[9 + c], fields[4 + c]);
   }
-  EXPECT_EQ(Fields(lines[2])[5], "-0.00000000000000000e+00");
+  EXPECT_EQ(Fields(lines[2])[5], "-0.00000000000000000000e+00");
 }
 
 TEST(TrajectoryFrame, GroupsFollowTheSlotCount) {

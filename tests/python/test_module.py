@@ -24,8 +24,9 @@ def test_the_version_is_the_programs(run_program):
 
 
 def public_functions():
-    functions = {name: getattr(orvanta, name) for name in ("load", "sweep", "Ensemble")}
-    for name in ("run", "save", "copy", "kinetic_energy", "to_ase", "from_ase", "from_arrays"):
+    functions = {name: getattr(orvanta, name)
+                 for name in ("load", "sweep", "Ensemble", "read_trajectory")}
+    for name in ("run", "save", "save_checkpoint", "copy", "kinetic_energy", "to_ase", "from_ase", "from_arrays"):
         functions[f"Ensemble.{name}"] = getattr(orvanta.Ensemble, name)
     return functions
 
@@ -37,6 +38,8 @@ def public_functions():
     ("Ensemble.run", ["self", "steps", "boundary", "blockade", "cool", "exp_part", "taoscope",
                       "threads", "every", "on_frame"]),
     ("Ensemble.save", ["self", "path"]),
+    ("Ensemble.save_checkpoint", ["self", "path"]),
+    ("read_trajectory", ["path"]),
     ("Ensemble.copy", ["self"]),
     ("Ensemble.kinetic_energy", ["ensemble"]),
     ("Ensemble.to_ase", ["ensemble", "species"]),

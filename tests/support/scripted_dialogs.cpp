@@ -20,6 +20,7 @@ std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const FileRequest& re
 
 std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const FileRequest& request) {
   fileFilters << request.filter;
+  saveSuggestions << request.suggestedName;
   return NextFile();
 }
 

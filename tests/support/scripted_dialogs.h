@@ -30,6 +30,8 @@ class ScriptedDialogs : public orv::Dialogs {
   QStringList integerQuestions;
   QList<int> integerOffers;
   QStringList fileFilters;
+  // The name each save dialog offered.
+  QStringList saveSuggestions;
 
   std::optional<QString> OpenFile(QWidget* parent, const orv::FileRequest& request) override;
   std::optional<QString> SaveFile(QWidget* parent, const orv::FileRequest& request) override;

@@ -30,6 +30,7 @@ class CommandLineTest : public QObject {
  private slots:
   void parse_data();
   void parse();
+  void styleIsNotedWhereverItStands();
 };
 
 void CommandLineTest::parse_data() {
@@ -56,10 +57,30 @@ void CommandLineTest::parse_data() {
                                   << "unknown option '--steps'";
   QTest::newRow("unknown short option")
       << QStringList{"-x"} << Action::Refuse << none << "unknown option '-x'";
+  // Qt's own options, with or without a value, are passed over.
+  QTest::newRow("toolkit options") << QStringList{"-platform", "xcb", "--reverse", "-style=Windows",
+                                                  "a.ato", "-qwindowtitle", "T"}
+                                   << Action::Start << "a.ato" << none;
+  QTest::newRow("toolkit option, then an unknown one")
+      << QStringList{"-platform", "offscreen", "--bogus"} << Action::Refuse << none
+      << "unknown option '--bogus'";
   QTest::newRow("two files") << QStringList{"a.ato", "b.ato"} << Action::Refuse << none
                              << "one ensemble file only; 'b.ato' is extra";
   QTest::newRow("empty name") << QStringList{""} << Action::Refuse << none
                               << "the ensemble file's name is empty";
+}
+
+void CommandLineTest::styleIsNotedWhereverItStands() {
+  const std::pair<QStringList, bool> cases[] = {{{"-style", "Windows"}, true},
+                                                {{"a.ato", "--style=Windows"}, true},
+                                                {{"-stylesheet", "x.qss"}, false},
+                                                {{"a.ato"}, false},
+                                                {{"--", "-style"}, false}};
+  for (const auto& [args, given] : cases) {
+    QVERIFY2(Parse(args).styleGiven == given, qPrintable(args.join(' ')));
+  }
+  // The value of -style is no file name.
+  QCOMPARE(Parse({"-style", "Windows"}).file, std::string());
 }
 
 void CommandLineTest::parse() {

@@ -101,6 +101,7 @@ class EditDlgTest : public QObject {
   void okWritesTheFileAndMakesItCurrent();
   void okThatFailsStaysOpenAndStoresNothing();
   void okWithTheSaveDialogCancelledCloses();
+  void enterInTheFileNameFieldIsOkOfferingTheTypedName();
   void saveAsWritesACopyAndStaysOpen();
   void escapeInANumericFieldCancels();
   void distanceCalculators();
@@ -352,6 +353,26 @@ void EditDlgTest::okThatFailsStaysOpenAndStoresNothing() {
     QVERIFY(f.s.NextX == before.NextX && f.s.FileRecord == before.FileRecord);
     QCOMPARE(f.folder.Entries(), std::vector<std::string>{"Start.-am-"});
   }
+}
+
+void EditDlgTest::enterInTheFileNameFieldIsOkOfferingTheTypedName() {
+  DialogFixture f;
+  TEditDlg& d = f.Show();
+  Retype(d.EditX, "5");  // typed into slot 1's field, not stored
+  const QString typed = QString::fromStdString(f.folder / "typed.ato");
+  Retype(d.EditFileName, typed);
+  TestDialogs().fileAnswers = {typed};
+  QTest::keyClick(d.EditFileName, Qt::Key_Return);
+  QCOMPARE(TestDialogs().saveSuggestions, QStringList(typed));
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+  QVERIFY(!d.isVisible());
+  QCOMPARE(f.s.CurrentFileName, typed.toStdString());
+  QCOMPARE(ReadBytes(f.s.StartFilePath), typed.toStdString());
+  QCOMPARE(f.s.TaonX[1], 1.0L);
+  // Save As offers the name shown.
+  TEditDlg& again = f.Show();
+  QTest::mouseClick(again.Saveas, Qt::LeftButton);  // cancelled
+  QCOMPARE(TestDialogs().saveSuggestions, QStringList({typed, typed}));
 }
 
 void EditDlgTest::okWithTheSaveDialogCancelledCloses() {

@@ -2,6 +2,7 @@
 // leaves out, its axes and the speed it shows.
 #include "ui/energywindow.h"
 
+#include <QChartView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QTest>
@@ -43,6 +44,7 @@ class EnergyWindowTest : public QObject {
   void infiniteEnergyStaysOutOfTheCurve();
   void speedIsThatOfTheRun();
   void energyAxisStartsAtZero();
+  void singleSampleShowsAsAPointInsideTheAxes();
 };
 
 void EnergyWindowTest::idleSamplesShowAtOnceWithTheirGroups() {
@@ -133,6 +135,29 @@ void EnergyWindowTest::energyAxisStartsAtZero() {
     const double highest = static_cast<double>(run.back() * run.back()) * 0.625;
     QVERIFY(window.energyAxis()->max() >= highest);
     QVERIFY(window.energyAxis()->max() <= 2 * highest + 1);
+  }
+}
+
+void EnergyWindowTest::singleSampleShowsAsAPointInsideTheAxes() {
+  // Before a run, or after a revert: one sample, at step 0 or further on.
+  for (const int32_t step : {0, 2665}) {
+    EnergyWindow window;
+    window.show();
+    window.Record(Moving(step, 2, 1));
+    QCOMPARE(window.series(0)->count(), 1);
+    QVERIFY(window.series(0)->pointsVisible() && window.series(3)->pointsVisible());
+    QVERIFY(window.stepAxis()->min() < step && step < window.stepAxis()->max());
+    QCOMPARE(window.energyAxis()->min(), 0.0);
+    QVERIFY(window.energyAxis()->max() > 2.5);  // the total, 4/2 + 1/2
+    // The dot of the total is drawn where the point lies.
+    const QImage shot = window.chartView()->grab().toImage();
+    const QPointF at = window.chartView()->chart()->mapToPosition(window.series(0)->at(0),
+                                                                  window.series(0));
+    const QPoint pixel = window.chartView()->mapFromScene(at);
+    QCOMPARE(shot.pixelColor(pixel * shot.devicePixelRatio()), QColor(Qt::white));
+    // Two samples make a line, without dots.
+    window.Record(Moving(step + 1, 2, 1));
+    QVERIFY(!window.series(0)->pointsVisible());
   }
 }
 

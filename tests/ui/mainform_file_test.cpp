@@ -180,6 +180,7 @@ class MainFormFileTest : public QObject {
   void openWithoutCommentaryKeepsTheMemo();
   void saveWritesTheCurrentFileOnly();
   void saveAndSaveAsDoNothingInTheSpiralView();
+  void saveOfTheUnnamedStructureAsksForAName();
   void saveAsWritesAndNamesTheStartFile();
   void makeNullOfVelocity();
   void makeNullOfVelocityDoesNothingInTheSpiralViewOrARun();
@@ -308,6 +309,38 @@ void MainFormFileTest::saveAndSaveAsDoNothingInTheSpiralView() {
   QCOMPARE(ReadBytes(path), RecordBytes(Ring(3)));
   QCOMPARE(TestDialogs().fileRequests, 0);
   QVERIFY(TestDialogs().errors.isEmpty() && TestDialogs().informations.isEmpty());
+}
+
+void MainFormFileTest::saveOfTheUnnamedStructureAsksForAName() {
+  // "Taons" on an empty start file shows a title in FName, before and after
+  // the window's next paint (which empties the name): Save asks where to
+  // write instead of writing a file named after the title.
+  const std::string title = "This is a stabil structur of taons";
+  for (const bool repainted : {false, true}) {
+    WindowFixture w;
+    w.WriteStartFile("");
+    TMainForm& f = w.Open();
+    f.Daons1->trigger();
+    if (repainted) f.PaintOnExpose();
+    GlobalState& s = f.state();
+    // Cancelled: nothing is written.
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(TestDialogs().fileRequests, 1);
+    QCOMPARE(ReadBytes(w.StartFile()), std::string());
+    const std::string path = w.folder / "square.ato";
+    TestDialogs().fileAnswers = {QString::fromStdString(path)};
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(ReadBytes(path), RecordBytes(s));
+    QCOMPARE(f.FName->text(), QString::fromStdString(path));
+    QCOMPARE(ReadBytes(w.StartFile()), path);
+    QVERIFY(TestDialogs().errors.isEmpty());
+    QVERIFY(!std::filesystem::exists(title) && !std::filesystem::exists(w.folder / title));
+    // Named now: the next Save writes it without asking.
+    s.TaonX[1] = 3;
+    f.Save1->trigger();
+    QCOMPARE(TestDialogs().fileRequests, 2);
+    QCOMPARE(ReadBytes(path), RecordBytes(s));
+  }
 }
 
 void MainFormFileTest::saveAsWritesAndNamesTheStartFile() {

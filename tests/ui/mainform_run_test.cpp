@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <limits>
@@ -123,9 +124,18 @@ void MainFormRunTest::listingFollowsTheRunOnlyWhenAsked() {
   TMainForm& f = w.OpenTaonView();
   GlobalState& s = f.state();
   const QString start = f.DaonsTable->listing().Cell(1, 1);
-  RunFor(f, 2);
-  QCOMPARE(f.DaonsTable->listing().Cell(1, 1), start);
-  QVERIFY(QString::fromStdString(FormatGeneral(s.TaonX[1])) != start);
+  // Unticked, the listing waits during the run and shows where it ended,
+  // filled once; a Step shows its state the same way.
+  QSignalSpy fills(&f.DaonsTable->listing(), &QAbstractItemModel::dataChanged);
+  RunFor(f, 5);
+  QCOMPARE(fills.count(), 1);
+  const QString ended = QString::fromStdString(FormatGeneral(s.TaonX[1]));
+  QVERIFY(ended != start);
+  QCOMPARE(f.DaonsTable->listing().Cell(1, 1), ended);
+  f.Step1->trigger();
+  QCOMPARE(fills.count(), 2);
+  QCOMPARE(f.DaonsTable->listing().Cell(1, 1), QString::fromStdString(FormatGeneral(s.TaonX[1])));
+  QVERIFY(f.DaonsTable->listing().Cell(1, 1) != ended);
   f.ShowList->setChecked(true);
   RunFor(f, 1);
   QCOMPARE(f.DaonsTable->listing().Cell(1, 1), QString::fromStdString(FormatGeneral(s.TaonX[1])));

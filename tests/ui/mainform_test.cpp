@@ -1,6 +1,7 @@
 // The main window by itself: controls, menus and shortcuts, the listing, the
 // parameter fields, the resize rule and the four ways it can start.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QToolTip>
 #include <filesystem>
 
 #include "app/startup.h"
@@ -71,6 +73,8 @@ class MainFormTest : public QObject {
   void fieldsFilterKeysAndStoreOnLeaving();
   void fieldWithNoNumberReportsAndKeepsTheOldValue();
   void resizeRuleFollowsTheRunPanel();
+  void cutFieldsAndViewButtonsHaveTooltips();
+  void smallestWindowKeepsEveryControlWhole();
   void startsInEachOfTheFourStates();
   void helpCommandsOpenTheirFilesOrNameTheMissingOne();
   void aboutBoxHasItsLayout();
@@ -294,7 +298,6 @@ void MainFormTest::fieldsFilterKeysAndStoreOnLeaving() {
     field->selectAll();
     QTest::keyClicks(field, "1a2 x,E");
     QTest::keyClick(field, Qt::Key_Return);
-    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClicks(field, "-5.");
     QTest::keyClick(field, Qt::Key_Backspace);
     QCOMPARE(field->text(), QString("12,-5"));
@@ -337,33 +340,113 @@ void MainFormTest::fieldWithNoNumberReportsAndKeepsTheOldValue() {
   QCOMPARE(f.state().RunParameters.C3, c3);
 }
 
+void MainFormTest::cutFieldsAndViewButtonsHaveTooltips() {
+  WindowFixture w;
+  TMainForm& f = w.Open();
+  auto tipOf = [](QWidget* widget) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QString("still shown");
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  // Values the 25-pixel group fields and the dt field cannot show whole.
+  const std::pair<NumericEdit*, QString> cut[] = {{f.GroupEdits[0][0], "12345678"},
+                                                  {f.GroupEdits[1][2], "123.456"},
+                                                  {f.GroupEdits[2][5], "3.14159265358979"},
+                                                  {f.EditDT, "0.000123456789012345"}};
+  for (const auto& [field, text] : cut) {
+    field->setText(text);
+    QVERIFY2(!field->TextFits(), qPrintable(field->objectName()));
+    QCOMPARE(tipOf(field), text);
+  }
+  // A text that fits has no tip.
+  f.GroupEdits[0][0]->setText("1");
+  QVERIFY(f.GroupEdits[0][0]->TextFits());
+  QCOMPARE(tipOf(f.GroupEdits[0][0]), QString());
+  // The nine view buttons say in words what they do, each its own.
+  QStringList tips;
+  for (QToolButton* b : {f.DaoBack, f.DaoTeta, f.DaoPsi, f.DaoPhi, f.DaoStop, f.DaoPhi1,
+                         f.DaoForvard, f.DaoTeta1, f.DaoPsi1}) {
+    QVERIFY2(!b->toolTip().isEmpty() && !tips.contains(b->toolTip()), qPrintable(b->objectName()));
+    tips << b->toolTip();
+  }
+}
+
 void MainFormTest::resizeRuleFollowsTheRunPanel() {
   WindowFixture w;
   TMainForm& f = w.Open();
+  const int designHeight = f.height();
+  // Wider, and taller as well: the bottom panel keeps its share of the
+  // height, and the listing shows more rows.
   for (int extra : {0, 6, 60, 61, 300}) {
-    f.resize(846 + extra, f.height());
+    f.resize(846 + extra, designHeight + 2 * extra);
     QCoreApplication::processEvents();
     const int L = f.Panel1->x();
+    const int area = f.centralWidget()->height();
+    const int pan = std::max(182, area * 182 / 471);
+    QCOMPARE(f.Pan->height(), pan);
+    QCOMPARE(f.Panel1->height(), pan);
     QCOMPARE(L, f.centralWidget()->width() - 273);
-    QCOMPARE(f.FName->width(), L - 2);
+    QCOMPARE(f.FName->geometry(), QRect(0, pan - 29, L - 2, 21));
     QCOMPARE(f.Comment->width(), L - 2);
+    QCOMPARE(f.PageControl->size(), QSize(L - 5, pan - 30));
     QCOMPARE(f.Comment->height(), f.PageControl->height() - 29);
-    QCOMPARE(f.PageControl->width(), L - 5);
-    QCOMPARE(f.DaonsTable->width(), L - 7);
-    QCOMPARE(f.DaonsTable->columnWidthOfAll(), (L - 35) / 6);
-    QCOMPARE(f.DaonsTable->horizontalHeader()->sectionSize(2), (L - 35) / 6);
-    QCOMPARE(f.DaonsTable->verticalHeader()->width(), (L - 35) / 6);
+    QCOMPARE(f.DaonsTable->size(), QSize(L - 7, pan - 58));
+    // The four columns fill the grid beside its scroll bar.
+    const int column = f.DaonsTable->columnWidthOfAll();
+    const int room = f.DaonsTable->verticalHeader()->width() + f.DaonsTable->viewport()->width();
+    QVERIFY2(4 * column <= room && 4 * column > room - 4, qPrintable(QString::number(extra)));
+    QCOMPARE(f.DaonsTable->horizontalHeader()->sectionSize(2), column);
+    QCOMPARE(f.DaonsTable->verticalHeader()->width(), column);
+    // Every row that fits is shown.
+    const int rows = f.DaonsTable->viewport()->height() / 18;
+    QCOMPARE(f.DaonsTable->rowAt(18 * rows - 1), rows - 1);
     QCOMPARE(f.state().ScreenCenterX, HalfRoundedToEven(f.OuterWidth()));
     QCOMPARE(f.state().ScreenCenterY, HalfRoundedToEven(f.PanTop()));
     QCOMPARE(f.canvas().size(), QSize(f.centralWidget()->width(), f.PanTop()));
   }
-  // Six pixels more panel width, one pixel more per column.
-  f.resize(846, f.height());
+  f.resize(846, designHeight);
   QCoreApplication::processEvents();
-  const int narrow = f.DaonsTable->columnWidthOfAll();
-  f.resize(846 + 6, f.height());
+  QCOMPARE(f.Pan->height(), 182);
+  const int designRows = f.DaonsTable->viewport()->height() / 18;
+  QCOMPARE(designRows, 5);
+  f.resize(846, 2 * designHeight);
   QCoreApplication::processEvents();
-  QCOMPARE(f.DaonsTable->columnWidthOfAll(), narrow + 1);
+  QVERIFY(f.DaonsTable->viewport()->height() / 18 >= 3 * designRows);
+}
+
+void MainFormTest::smallestWindowKeepsEveryControlWhole() {
+  WindowFixture w;
+  TMainForm& f = w.Open();
+  f.resize(500, 200);
+  QCoreApplication::processEvents();
+  QWidget* area = f.centralWidget();
+  QCOMPARE(area->size(), QSize(634, 392));
+  QCOMPARE(f.size(), f.minimumSize().expandedTo(f.minimumSizeHint()));
+  // Each control lies whole inside the drawing area, the switch strip above
+  // the bottom panel, and what stands beside the run panel left of it.
+  const QRect whole = area->rect();
+  for (QWidget* child : area->findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(&f)) continue;
+    const QRect at(child->mapTo(area, QPoint(0, 0)), child->size());
+    QVERIFY2(whole.contains(at), qPrintable(child->objectName()));
+  }
+  int stripBottom = 0;
+  for (QWidget* strip : {static_cast<QWidget*>(f.Blockade), static_cast<QWidget*>(f.RadioButton3),
+                         static_cast<QWidget*>(f.ElecCurrent2)}) {
+    QVERIFY2(strip->geometry().bottom() < f.PanTop(), qPrintable(strip->objectName()));
+    stripBottom = std::max(stripBottom, strip->geometry().bottom() + 1);
+  }
+  // The picture is not wholly covered: the view's centre shows, 32 pixels
+  // below the strip.
+  QCOMPARE(f.state().ScreenCenterY, stripBottom + 32);
+  for (QWidget* beside : {static_cast<QWidget*>(f.Taoscope), static_cast<QWidget*>(f.PageControl),
+                          static_cast<QWidget*>(f.FName)}) {
+    QVERIFY2(beside->geometry().right() < f.Panel1->x(), qPrintable(beside->objectName()));
+  }
+  QVERIFY(f.Panel1->rect().contains(f.ShowList->geometry()));
+  QVERIFY(f.Panel1->rect().contains(f.Go->geometry()));
 }
 
 void MainFormTest::startsInEachOfTheFourStates() {

@@ -365,7 +365,7 @@ void MainFormToolsTest::trajectoryHasEveryKthStepOfEachRun() {
              frames[k].comment.c_str());
     QVERIFY2(frames[k].comment.find(steps[k]) != std::string::npos, frames[k].comment.c_str());
     QCOMPARE(frames[k].rows.size(), static_cast<size_t>(present));
-    for (const auto& row : frames[k].rows) QCOMPARE(row.size(), 7u);
+    for (const auto& row : frames[k].rows) QCOMPARE(row.size(), 12u);
   }
   // The first frame holds the state before step 1 and the last the state
   // after step 9, slot by slot.

@@ -72,7 +72,7 @@ struct WindowFixture {
 #define ORV_UI_TEST_MAIN(TestClass)                \
   int main(int argc, char** argv) {                \
     orv::ErrorReportApplication app(argc, argv);   \
-    app.setApplicationDisplayName("Orvanta");      \
+    app.setApplicationName("Orvanta");             \
     app.setStyle(QStyleFactory::create("Fusion")); \
     app.SetDialogs(&orv::test::TestDialogs());     \
     TestClass test;                                \

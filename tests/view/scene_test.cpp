@@ -77,6 +77,7 @@ class SceneTest : public QObject {
   void spiralOfAnotherFigureKindIsBlack();
   void paintingLeavesNoFloatErrorBehind();
   void clearingOnlyTheLastDotsGivesTheWholePicture();
+  void finerCanvasKeepsEveryDotAndLineInItsPlace();
 };
 
 void SceneTest::dotsTakeGroupOrParityColours() {
@@ -310,6 +311,66 @@ void SceneTest::clearingOnlyTheLastDotsGivesTheWholePicture() {
     QCOMPARE(dots.valid, !s.ShowNumbersOn);
   }
   QVERIFY(CountNonBlack(canvas, canvas.rect()) > 100);
+}
+
+void SceneTest::finerCanvasKeepsEveryDotAndLineInItsPlace() {
+  // The scene at ratio 1, and on canvases for screens of ratio 2 and 1.5.
+  GlobalState s = Grid();
+  s.TaonPresent[7] = 0;
+  QImage plain = Canvas();
+  PaintEnsemble(s, plain, Style());
+  for (const double r : {2.0, 1.5}) {
+    QImage fine(static_cast<int>(400 * r), static_cast<int>(300 * r), QImage::Format_RGB32);
+    fine.setDevicePixelRatio(r);
+    fine.fill(Qt::white);
+    EnsembleDots last;
+    for (bool numbers : {false, true, false}) {
+      s.ShowNumbersOn = numbers;
+      PaintEnsemble(s, fine, Style(), last);
+      const int size = static_cast<int>(std::lround(2 * r));  // 4, or 3 at 1.5
+      for (int i = 1; i <= MaxTaons; ++i) {
+        // Each dot covers the device pixels of its scene pixels, every dot
+        // the same square: at 1.5 no dot is 2 and its neighbour 3 wide.
+        const QPoint p = PixelOf(i);
+        const QRect dot(static_cast<int>(std::floor(p.x() * r)),
+                        static_cast<int>(std::floor(p.y() * r)), size, size);
+        const int lit = CountNonBlack(fine, dot);
+        QVERIFY2(lit == (i == 7 ? 0 : size * size), qPrintable(QString("slot %1").arg(i)));
+        if (i != 7) QCOMPARE(fine.pixel(dot.topLeft()), TaonColour(i, MaxTaons, false).rgb());
+        if (!numbers) {
+          QVERIFY2(CountNonBlack(fine, dot.adjusted(-2, -2, 2, 2)) == lit,
+                   qPrintable(QString("around slot %1").arg(i)));
+        }
+      }
+    }
+    // At ratio 2 the canvas read every second pixel is the plain one.
+    if (r == 2) {
+      for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+          if (fine.pixel(2 * x, 2 * y) != plain.pixel(x, y))
+            QFAIL(qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+      }
+    }
+  }
+  // The spiral's lines: a vertical axis from point 1 to 2 through the middle
+  // of its scene pixels, two device pixels wide at ratio 2, ends included.
+  GlobalState spiral;
+  spiral.ViewScale = 2;
+  for (int k = 1; k <= 19; ++k) {
+    spiral.ViewX[k] = 20 + 16 * k;
+    spiral.ViewZ[k] = (k % 2 == 0) ? 40 : 200;
+  }
+  spiral.ViewX[2] = spiral.ViewX[1];  // 1-2 is vertical at x = 36
+  QImage fine(800, 600, QImage::Format_RGB32);
+  fine.setDevicePixelRatio(2);
+  PaintSpiral(spiral, fine, Style());
+  const int y = 2 * 120;
+  QCOMPARE(fine.pixel(72, y), qRgb(255, 255, 255));
+  QCOMPARE(fine.pixel(73, y), qRgb(255, 255, 255));
+  QCOMPARE(fine.pixel(71, y), BlackRgb);
+  QCOMPARE(fine.pixel(74, y), BlackRgb);
+  QVERIFY(fine.pixel(72, 2 * 40) != BlackRgb && fine.pixel(72, 2 * 200 + 1) != BlackRgb);
 }
 
 QTEST_MAIN(SceneTest)

@@ -1,0 +1,147 @@
+#include "io/checkpoint.h"
+
+#include <array>
+#include <cstring>
+
+#include "io/files.h"
+#include "io/record.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t BlockSize = CheckpointSumOffset - CheckpointStepOffset;
+
+constexpr EnsembleArray BlockArrays[CheckpointArrayCount] = {
+    &GlobalState::NextX,  &GlobalState::NextY,  &GlobalState::NextZ,
+    &GlobalState::NextUX, &GlobalState::NextUY, &GlobalState::NextUZ,
+    &GlobalState::ViewX,  &GlobalState::ViewY,  &GlobalState::ViewZ};
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
+
+void PutUint32(std::string& bytes, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+uint32_t GetUint32(std::string_view bytes, std::size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+  return v;
+}
+
+std::size_t ArrayCell(int array, int j) {
+  return static_cast<std::size_t>(CheckpointArraysOffset +
+                                  (array * MaxTaons + j - 1) * ExtendedBytes);
+}
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& reason) {
+  throw InOutError(InOutError::Kind::Other, name, reason);
+}
+
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (const char b : bytes) c = CrcTable[(c ^ static_cast<uint8_t>(b)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string CheckpointBytes(const GlobalState& s) {
+  GlobalState packed;
+  packed.FileRecord = s.FileRecord;
+  packed.TaonPresent = s.TaonPresent;
+  packed.RunParameters = s.RunParameters;
+  for (EnsembleArray array : CurrentArrays) packed.*array = s.*array;
+  PackTaonRecord(packed);
+  std::string bytes(CheckpointSize, '\0');
+  std::memcpy(bytes.data(), packed.FileRecord.data(), TaonRecordSize);
+  bytes.replace(CheckpointTagOffset, CheckpointTag.size(), CheckpointTag);
+  PutUint32(bytes, CheckpointTagOffset + 8, CheckpointVersion);
+  PutUint32(bytes, CheckpointTagOffset + 12, BlockSize);
+  PutUint32(bytes, CheckpointStepOffset, static_cast<uint32_t>(s.StepCount));
+  for (int a = 0; a < CheckpointArrayCount; ++a) {
+    for (int j = 1; j <= MaxTaons; ++j) {
+      StoreExtended((s.*BlockArrays[a])[j], reinterpret_cast<uint8_t*>(&bytes[ArrayCell(a, j)]));
+    }
+  }
+  PutUint32(bytes, CheckpointSumOffset,
+            Crc32(std::string_view(bytes).substr(0, CheckpointSumOffset)));
+  return bytes;
+}
+
+void WriteCheckpointFile(const GlobalState& s, const std::string& name) {
+  WriteFileAtomically(name, CheckpointBytes(s));
+}
+
+bool HasCheckpointBlock(std::string_view bytes) {
+  if (bytes.size() <= static_cast<std::size_t>(TaonRecordSize)) return false;
+  const std::string_view tail = bytes.substr(CheckpointTagOffset, CheckpointTag.size());
+  return CheckpointTag.substr(0, tail.size()) == tail;
+}
+
+void CheckCheckpoint(std::string_view bytes, const std::string& name) {
+  const std::size_t size = bytes.size();
+  const std::string whole = std::to_string(CheckpointSize);
+  if (size > static_cast<std::size_t>(TaonRecordSize) && !HasCheckpointBlock(bytes)) {
+    Refuse(name, "no checkpoint follows the ensemble record");
+  }
+  if (size < static_cast<std::size_t>(CheckpointStepOffset)) {
+    Refuse(name,
+           "the checkpoint is cut short (" + std::to_string(size) + " of " + whole + " bytes)");
+  }
+  const uint32_t version = GetUint32(bytes, CheckpointTagOffset + 8);
+  if (version != CheckpointVersion) {
+    Refuse(name, "checkpoint version " + std::to_string(version) + " is not known to this program");
+  }
+  if (GetUint32(bytes, CheckpointTagOffset + 12) != BlockSize) {
+    Refuse(name, "the checkpoint's size field is damaged");
+  }
+  if (size < static_cast<std::size_t>(CheckpointSize)) {
+    Refuse(name,
+           "the checkpoint is cut short (" + std::to_string(size) + " of " + whole + " bytes)");
+  }
+  if (size > static_cast<std::size_t>(CheckpointSize)) {
+    Refuse(name, "the checkpoint has bytes beyond its end of " + whole + " bytes");
+  }
+  if (Crc32(bytes.substr(0, CheckpointSumOffset)) != GetUint32(bytes, CheckpointSumOffset)) {
+    Refuse(name, "the checkpoint's check sum does not match: the file was changed or damaged");
+  }
+}
+
+void LoadCheckpoint(GlobalState& s, std::string_view bytes) {
+  std::memcpy(s.FileRecord.data(), bytes.data(), TaonRecordSize);
+  UnpackTaonRecord(s);
+  for (int a = 0; a < CheckpointArrayCount; ++a) {
+    for (int j = 1; j <= MaxTaons; ++j) {
+      (s.*BlockArrays[a])[j] =
+          LoadExtended(reinterpret_cast<const uint8_t*>(&bytes[ArrayCell(a, j)]));
+    }
+  }
+  s.StepCount = static_cast<int32_t>(GetUint32(bytes, CheckpointStepOffset));
+}
+
+std::optional<std::string> ReadEnsembleOrCheckpoint(const std::string& name, int& openError) {
+  // One byte more than a checkpoint, to tell a longer file from a whole one.
+  auto bytes = ReadFileStart(name, CheckpointSize + 1, &openError);
+  if (!bytes) return std::nullopt;
+  if (bytes->size() < static_cast<std::size_t>(TaonRecordSize)) {
+    throw InOutError(InOutError::Kind::ReadBeyondEnd, name);
+  }
+  if (HasCheckpointBlock(*bytes)) {
+    CheckCheckpoint(*bytes, name);
+  } else {
+    bytes->resize(TaonRecordSize);
+  }
+  return bytes;
+}
+
+}  // namespace orv
