@@ -6,7 +6,8 @@
 // spacings (the denser cloud has fewer shape terms that vanish). The fast step
 // runs on one thread, on the default count and on every CPU this process may
 // use; the ratio of a fast case to its plain case is the speed-up, measured in
-// one run. The last benchmark varies the number of present taons and reports
+// one run. BM_RunOf200 and BM_StepWithOwnEvaluator show what a run and a
+// call cost beyond their steps. The last benchmark varies the number of present taons and reports
 // the CPU time of the whole process, worker threads included.
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -119,6 +120,33 @@ void BM_FastStep(benchmark::State& state) {
        ThreadsArgument(state.range(2)));
 }
 
+// Runs of 200 steps, each with an evaluator of its own, as the runner and
+// the window make them: the time per step, every fixed cost of a run
+// included; compare with BM_FastStep at the same arguments.
+void BM_RunOf200(benchmark::State& state) {
+  constexpr int Steps = 200;
+  const int threads = ThreadsArgument(state.range(0));
+  const GlobalState start = Lattice(EqualGroups, 1);
+  for (auto _ : state) {
+    GlobalState s = start;
+    orv::ForceEvaluator evaluator;
+    evaluator.StartThreads(threads);
+    for (int i = 0; i < Steps; ++i) orv::Step(s, orv::RunSwitches{}, evaluator, threads);
+    benchmark::DoNotOptimize(s.NextX[1]);
+  }
+  state.counters["per_step"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * Steps),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+}
+
+// One step per call with a fresh evaluator, as a Python run(1) used to make
+// it: against BM_FastStep this is the cost of a call.
+void BM_StepWithOwnEvaluator(benchmark::State& state) {
+  const orv::RunSwitches sw;
+  const int threads = ThreadsArgument(state.range(0));
+  StepCopies(state, Lattice(EqualGroups, 1), [&](GlobalState& s) { orv::Step(s, sw, threads); });
+}
+
 void BM_FastStepPresent(benchmark::State& state) {
   Fast(state, Lattice(EqualGroups, 1, static_cast<int>(state.range(0))), orv::RunSwitches{},
        ThreadsArgument(state.range(1)));
@@ -146,6 +174,18 @@ BENCHMARK(BM_TranscribedStep)
 BENCHMARK(BM_FastStep)
     ->ArgNames({"params", "spacing", "threads"})
     ->ArgsProduct({{0, 1, 2, 3}, {5, 10}, {1, 0, -1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RunOf200)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(-1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_StepWithOwnEvaluator)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(-1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // present: how many of the 100 slots hold a taon (equal groups, spacing 1).

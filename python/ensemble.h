@@ -2,9 +2,32 @@
 // keeps Python code away from it while a run makes steps without the GIL.
 #pragma once
 
+#include <memory>
+
 #include "core/global.h"
+#include "core/lawfast.h"
 
 namespace orv::python {
+
+// The force evaluator of one ensemble's runs, made at its first run and kept
+// for the next ones (with what it worked out about the present taons). A copy
+// of an ensemble starts without one: two ensembles never share an evaluator.
+class KeptEvaluator {
+ public:
+  KeptEvaluator() = default;
+  KeptEvaluator(const KeptEvaluator&) {}
+  KeptEvaluator& operator=(const KeptEvaluator&) { return *this; }
+  KeptEvaluator(KeptEvaluator&&) noexcept = default;
+  KeptEvaluator& operator=(KeptEvaluator&&) noexcept = default;
+
+  ForceEvaluator& Get() {
+    if (!evaluator_) evaluator_ = std::make_unique<ForceEvaluator>();
+    return *evaluator_;
+  }
+
+ private:
+  std::unique_ptr<ForceEvaluator> evaluator_;
+};
 
 struct Ensemble {
   GlobalState state;
@@ -13,6 +36,7 @@ struct Ensemble {
   // Steps are being made with the GIL released: no Python code may read or
   // change the state until they stop. Only changed with the GIL held.
   bool stepping = false;
+  KeptEvaluator evaluator;
 
   // The state for Python code; throws RuntimeError while steps are made.
   GlobalState& Access();

@@ -139,7 +139,9 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
   CheckCounterRoom(e.Access().StepCount, rq.steps);
   InterruptWatch watch;
   const bool checkSignals = OnMainThread();
-  ForceEvaluator evaluator;  // its worker threads serve the whole run
+  // Kept from run to run; the law threads are the process's and outlive both.
+  ForceEvaluator& evaluator = e.evaluator.Get();
+  evaluator.StartThreads(ThreadsOf(rq));
   int32_t done = 0;
   const bool frames = !rq.onFrame.is_none();
   while (done < rq.steps) {

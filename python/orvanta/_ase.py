@@ -57,10 +57,10 @@ def from_ase(cls, atoms, species=DEFAULT_SPECIES, parameters=None):
     When atoms has the array "slot" that to_ase writes, each atom goes
     back to the slot it names. Otherwise the group of each atom is the
     place of its symbol in species, and the atoms of a group take its slots
-    in their order (group 1 slots 1-50, group 2 51-75, group 3 76-100). Positions and
-    velocities (ASE's momenta / masses; zero without momenta) convert
-    exactly from float64. parameters: the 19 run parameters (default
-    zero). The step counter is 0.
+    in their order (group 1 slots 1-50, group 2 51-75, group 3 76-100).
+    Positions and velocities (ASE's momenta / masses; zero without momenta)
+    convert exactly from float64. parameters: the 19 run parameters
+    (default zero). The step counter is 0.
     """
     if "slot" in atoms.arrays:
         return from_arrays(cls, atoms.get_positions(), atoms.get_velocities(),

@@ -146,6 +146,7 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, L
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
   ForceEvaluator evaluator;
+  evaluator.StartThreads(o.threads);
   for (int32_t done = 0; done < o.steps; ++done) {
     if (InterruptRequested()) {
       end.interrupted = true;

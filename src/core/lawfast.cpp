@@ -1,7 +1,5 @@
 #include "core/lawfast.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <cmath>
 
@@ -17,6 +15,9 @@ namespace {
 // row sums close together; never fewer than PairChunkMin.
 constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
+// How long a participant done with its pair scalars spins for the others
+// before it sleeps.
+constexpr int BarrierMicros = 100;
 
 // Counters that every participant updates, each on a cache line of its own,
 // apart from the fields the participants only read.
@@ -38,6 +39,7 @@ class Evaluation {
         dist_(dist),
         stride_(pairs.n + 1),
         participants_(participants) {
+    for (int b = 0; b < participants_; ++b) rowCursor_[b].value.store(BlockStart(b));
     sigma_[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
     sigma_[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
   }
@@ -45,7 +47,7 @@ class Evaluation {
   // One participant's part: pair scalars until none is left, then, once every
   // participant is done with them, row sums until none is left. Each thread
   // tests its own flags.
-  void Run() {
+  void Run(int participant) {
     ClearFloatFlags();
     const int count = static_cast<int>(pairs_.pairs.size());
     for (int c = 0, end = 0; TakePairs(count, c, end);) {
@@ -54,9 +56,16 @@ class Evaluation {
     TestFlags();
     if (participants_ > 1) AllPairsDone();
     if (Failed()) return;
-    const int targets = static_cast<int>(pairs_.targets.size());
-    for (int i = nextSum_.value.fetch_add(1); i < targets; i = nextSum_.value.fetch_add(1)) {
-      SumRow(pairs_.targets[i]);
+    // Each participant sums the rows of its own block first, then helps
+    // with the blocks of the others: a participant that the system keeps
+    // waiting holds up nobody, and the cursors are shared only at the end.
+    for (int b = 0; b < participants_; ++b) {
+      const int block = (participant + b) % participants_;
+      std::atomic<int>& cursor = rowCursor_[block].value;
+      const int last = BlockStart(block + 1);
+      for (int i = cursor.fetch_add(1); i < last; i = cursor.fetch_add(1)) {
+        SumRow(pairs_.targets[i]);
+      }
     }
     TestFlags();
   }
@@ -64,6 +73,11 @@ class Evaluation {
   bool Failed() const { return failed_.load(); }
 
  private:
+  // The first target of block b: the targets in participants_ blocks alike.
+  int BlockStart(int b) const {
+    return static_cast<int>(pairs_.targets.size()) * b / participants_;
+  }
+
   void TestFlags() {
     FloatError::Kind kind;
     if (RaisedFloatError(kind)) failed_.store(true);
@@ -84,15 +98,13 @@ class Evaluation {
 
   // Waits until every participant has arrived here.
   void AllPairsDone() {
-    std::atomic<int>& arrived = arrived_.value;
-    if (arrived.fetch_add(1) + 1 == participants_) {
-      arrived.notify_all();
+    const uint32_t all = static_cast<uint32_t>(participants_);
+    if (arrived_.fetch_add(1) + 1 == all) {
+      WakeSleepers(arrived_, arrivedSleepers_);
       return;
     }
-    auto all = [&arrived, this] { return arrived.load() == participants_; };
-    if (SpinUntil(all)) return;
-    for (int seen = arrived.load(); seen != participants_; seen = arrived.load()) {
-      arrived.wait(seen);
+    for (uint32_t seen = arrived_.load(); seen != all; seen = arrived_.load()) {
+      WaitForChange(arrived_, seen, arrivedSleepers_, BarrierMicros);
     }
   }
 
@@ -101,8 +113,15 @@ class Evaluation {
                         (*rq_.Z)[k] - (*rq_.Z)[j]);
   }
 
-  Extended& Beta(int k, int j) { return beta_[k * stride_ + j]; }
-  Extended& Dist(int k, int j) { return dist_[k * stride_ + j]; }
+  // Where the numbers of slot k with partner j lie: both directions of the
+  // pair (a, b), a < b, in row a, the one from a in the first half and the
+  // one from b in the second, so that the pairs of a chunk, which share their
+  // a, write to lines of their own and not to the rows of other threads.
+  int Cell(int k, int j) const {
+    return k < j ? k * stride_ + j : stride_ * stride_ + j * stride_ + k;
+  }
+  Extended& Beta(int k, int j) { return beta_[Cell(k, j)]; }
+  Extended& Dist(int k, int j) { return dist_[Cell(k, j)]; }
 
   // Pair scalar of k with partner j at distance r, with the routines m.
   void Scalar(const MathRoutines& m, int k, int j, Extended r, Extended invR2) {
@@ -164,8 +183,9 @@ class Evaluation {
   const int participants_;
   Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
   SharedCounter nextPair_;
-  SharedCounter nextSum_;
-  SharedCounter arrived_;
+  SharedCounter rowCursor_[MaxTaons];             // next row of each participant's block
+  alignas(64) std::atomic<uint32_t> arrived_{0};  // participants done with the pair scalars
+  std::atomic<int> arrivedSleepers_{0};
   alignas(64) std::atomic<bool> failed_{false};
 };
 
@@ -227,25 +247,31 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   if (!MakeScalarPlan(*request.Parameters, request.Law.ExpPartOn, pairs_.usedGroups, plan)) {
     return false;
   }
-  const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
+  const size_t cells = 2 * static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
   if (beta_.size() < cells) {
     beta_.resize(cells);
     dist_.resize(cells);
   }
   const int pairCount = static_cast<int>(pairs_.pairs.size());
   const int cpus = threads < 1 && pairCount > PairsPerThread ? UsableCpus() : 1;
-  const int count = pool_.Reserve(ThreadsFor(threads, pairCount, cpus));
+  const int wanted = ThreadsFor(threads, pairCount, cpus);
+  // The process's law threads, unless another evaluation holds them.
+  const PoolLease lease;
+  WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
+  const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
   Evaluation ev(request, plan, pairs_, math_, result, beta_.data(), dist_.data(), count);
-  pool_.Run(count, [&ev](int) { ev.Run(); });
+  if (count > 1) {
+    pool->Run(count, [&ev](int participant) { ev.Run(participant); });
+  } else {
+    ev.Run(0);
+  }
   return !ev.Failed();
 }
 
-int UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int cpus = CPU_COUNT(&set);
-  return cpus < 1 ? 1 : cpus;
+void ForceEvaluator::StartThreads(int threads) {
+  if (threads == 1) return;
+  const PoolLease lease;
+  if (lease.pool() != nullptr) lease.pool()->Prepare(ThreadCount(threads));
 }
 
 int ThreadCount(int threads) {

@@ -3,13 +3,15 @@
 //
 // - One pair scalar serves the three components of a pair; how it is computed
 //   is told in core/lawfast_scalar.h.
-// - The exponential and logarithm are the C library's kernels without their
-//   errno wrappers where they pass the check of core/mathkernels.h.
+// - The exponential is the C library's kernel without its errno wrapper, the
+//   logarithm the x87's own instructions inline, where they pass the check of
+//   core/mathkernels.h.
 // - Which pairs are needed is worked out once for each set of present taons
 //   and target slots, and kept while the next evaluations ask for the same.
-// - Pair scalars and row sums are spread over worker threads, as many as the
-//   pairs call for, in one hand-off; every sum still runs over its partners in
-//   ascending slot order, so the thread count never changes a bit.
+// - Pair scalars and row sums are spread over the process's law threads (see
+//   PoolLease in core/workerpool.h), as many as the pairs call for, in one
+//   hand-off; every sum still runs over its partners in ascending slot order,
+//   so the thread count never changes a bit.
 #pragma once
 
 #include <cstdint>
@@ -75,17 +77,17 @@ class ForceEvaluator {
   // means as many as the pairs call for (see ThreadsFor).
   bool Evaluate(const ForceRequest& request, ForceResult& result, int threads);
 
+  // Starts the law threads that evaluations on `threads` threads may use, so
+  // that the first step does not pay for them (nothing for 1).
+  void StartThreads(int threads);
+
  private:
   std::mutex mutex_;  // one evaluation at a time
   const MathRoutines& math_;
-  WorkerPool pool_;
   PairList pairs_;
-  std::vector<Extended> beta_;  // pair scalar of (k, j) at k * (N + 1) + j
+  std::vector<Extended> beta_;  // pair scalar of k with partner j, by pair (Evaluation::Cell)
   std::vector<Extended> dist_;  // distance of (k, j), same layout
 };
-
-// The CPUs this process may run on (its affinity mask), at least 1.
-int UsableCpus();
 
 // The number of threads that `threads` asks for: itself, or one per usable
 // CPU when it is below 1; never more than there are slots.

@@ -62,18 +62,18 @@ bool Vanishes(const GroupPlan& g, int t, Extended x, bool pairModerate) {
 // that exp gives.
 Extended PowerOrZero(const MathRoutines& m, Extended y, Extended lnx) {
   const Extended e = y * lnx;
-  return std::isless(e, -11500.0L) ? 0 : m.Exp(e);
+  return std::isless(e, -11500.0L) ? 0 : LawExp(m, e);
 }
 
 Extended FastShape(const GroupPlan& g, const MathRoutines& m, int t, Extended r, Extended invR2,
                    bool pairModerate) {
   const Extended x = g.q[t] * r;
   if (Vanishes(g, t, x, pairModerate)) return 0;
-  const Extended L = m.Log(x);
-  const Extended lnWqr = g.wqIsQ[t] ? L : m.Log(g.wq[t] * r);
-  const Extended x20 = m.Exp(20 * L);
-  const Extended invWqr = m.Exp(-1 * lnWqr);
-  const Extended x18 = m.Exp(18 * L);
+  const Extended L = LawLog(m, x);
+  const Extended lnWqr = g.wqIsQ[t] ? L : LawLog(m, g.wq[t] * r);
+  const Extended x20 = LawExp(m, 20 * L);
+  const Extended invWqr = LawExp(m, -1 * lnWqr);
+  const Extended x18 = LawExp(m, 18 * L);
   const Extended V = 2.5L - x20;
   return PowerOrZero(m, V * invWqr, L) *
          ((1 - L) * V * invR2 * g.invWq[t] - L * x18 * 200 * g.q[t]);
@@ -82,9 +82,9 @@ Extended FastShape(const GroupPlan& g, const MathRoutines& m, int t, Extended r,
 Extended FastExponential(const GroupPlan& g, const MathRoutines& m, Extended r) {
   if (!(r > g.G)) return 0;
   const Extended d = r - g.G;
-  const Extended lnD = m.Log(d);
-  const Extended decay = m.Exp(g.expRate / d);
-  return g.expFactor * m.Exp(-2 * lnD) * decay;
+  const Extended lnD = LawLog(m, d);
+  const Extended decay = LawExp(m, g.expRate / d);
+  return g.expFactor * LawExp(m, -2 * lnD) * decay;
 }
 
 // Term t of the pair scalar for group g.

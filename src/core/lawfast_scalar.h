@@ -51,7 +51,7 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 
 
 // Power(r, -2) with the routines m.
 inline Extended InverseSquare(const MathRoutines& m, Extended r) {
-  return m.Exp(-2 * m.Log(r));
+  return LawExp(m, -2 * LawLog(m, r));
 }
 
 // The pair scalar for a partner of group g at distance r; invR2 is

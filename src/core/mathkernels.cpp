@@ -64,7 +64,10 @@ const Extended ExpUnderflow[] = {-11355.137111933024L,
 // Tiny and huge, around 1 (1.029 is x at r = P), and below 0.
 const Extended LogOrdinary[] = {1e-4940L, 1e-300L, 1e-20L, 0.1029L, 0.5L,    1.029L,   1.5L,
                                 2.72L,    10,      1e20L,  1e300L,  1e4000L, -1e-300L, -1};
-const Extended LogNearOne[] = {1 - Epsilon / 2, 1, 1 + Epsilon};
+// Next to 1, and on both sides of where the kernel's instruction changes.
+const Extended LogNearOne[] = {1 - Epsilon / 2, 1,     1 + Epsilon,   1 + 1e-10L, 1 - 1e-10L,
+                               0.7071L,         0.71L, 0.7100000001L, 1.29L,      1.2899999999L,
+                               1.2929L};
 
 std::vector<Extended> Joined(std::initializer_list<std::span<const Extended>> parts) {
   std::vector<Extended> all;
@@ -84,11 +87,32 @@ std::optional<MathRoutines> LookUpKernels() {
 
 MathRoutines ChooseLawRoutines() {
   const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
-  if (kernels && StandsInOnTables(LibraryRoutines(), *kernels)) return *kernels;
-  return LibraryRoutines();
+  MathRoutines chosen = LibraryRoutines();
+  if (kernels && StandsInOnTables(LibraryRoutines(), *kernels)) {
+    chosen = *kernels;
+    chosen.Kernels = true;
+  }
+  // Each inline form on its own, so that one that fails leaves the other.
+  MathRoutines inlined = chosen;
+  inlined.Log = &X87LogRoutine;
+  inlined.InlineLog = true;
+  if (StandsInOnTables(LibraryRoutines(), inlined)) chosen = inlined;
+  inlined = chosen;
+  inlined.Exp = &X87ExpRoutine;
+  inlined.InlineExp = true;
+  if (StandsInOnTables(LibraryRoutines(), inlined)) chosen = inlined;
+  return chosen;
 }
 
 }  // namespace
+
+Extended X87LogRoutine(Extended x) {
+  return X87Log(x);
+}
+
+Extended X87ExpRoutine(Extended x) {
+  return X87Exp(x);
+}
 
 const MathRoutines& LibraryRoutines() {
   static const MathRoutines library{&LibraryExp, &LibraryLog};
@@ -135,8 +159,15 @@ const MathRoutines& LawRoutines() {
 }
 
 bool LawUsesKernels() {
-  const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
-  return kernels && LawRoutines().Exp == kernels->Exp && LawRoutines().Log == kernels->Log;
+  return LawRoutines().Kernels;
+}
+
+bool LawInlinesLog() {
+  return LawRoutines().InlineLog;
+}
+
+bool LawInlinesExp() {
+  return LawRoutines().InlineExp;
 }
 
 }  // namespace orv

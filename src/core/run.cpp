@@ -211,6 +211,7 @@ void RunLoop(GlobalState& state, int32_t firstStep,
              const std::function<void(GlobalState&)>& afterStep, ForceEvaluator& evaluator,
              int threads) {
   int32_t step = firstStep;
+  evaluator.StartThreads(threads);
   try {
     for (;;) {
       const RunSwitches sw = readSwitches();

@@ -1,96 +1,150 @@
 #include "core/workerpool.h"
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <system_error>
 
 namespace orv {
 
 namespace {
-// How long a worker watches for the next evaluation before it sleeps.
-constexpr int WatchMicros = 200;
+// How long a worker watches for the next run before it sleeps: the next
+// step's evaluation usually follows within microseconds.
+constexpr int WatchMicros = 50;
+// How long the caller watches for the last worker before it sleeps.
+constexpr int FinishMicros = 50;
+// Workers beyond this serve nobody: no evaluation has more participants than
+// there are slots.
+constexpr int MostWorkers = 255;
+
+int WorkerCap(int maxParticipants) {
+  const int workers = maxParticipants > 1 ? maxParticipants - 1 : 0;
+  return workers < MostWorkers ? workers : MostWorkers;
+}
+
+// The process's pool and whether an evaluation holds it.
+struct SharedPool {
+  WorkerPool* pool;
+  std::atomic<bool> held{false};
+};
+
+SharedPool& Shared() {
+  // Never destroyed: at exit the workers sleep on their futexes, and no
+  // static destructor need wait for them.
+  static SharedPool* const shared = new SharedPool{new WorkerPool(UsableCpus())};
+  return *shared;
+}
+
 }  // namespace
 
-WorkerPool::~WorkerPool() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+int UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int cpus = CPU_COUNT(&set);
+  return cpus < 1 ? 1 : cpus;
+}
+
+void WaitForChange(const std::atomic<uint32_t>& value, uint32_t seen, std::atomic<int>& sleepers,
+                   int spinMicros) {
+  if (SpinUntil([&] { return value.load(std::memory_order_acquire) != seen; }, spinMicros)) {
+    return;
   }
-  wake_.notify_all();
+  // Announce the sleep before the last look at value; the waker changes value
+  // before it looks at sleepers (both sequentially consistent), so that one
+  // of the two always sees the other.
+  sleepers.fetch_add(1);
+  while (value.load() == seen) value.wait(seen);
+  sleepers.fetch_sub(1);
+}
+
+void WakeSleepers(std::atomic<uint32_t>& value, const std::atomic<int>& sleepers) {
+  if (sleepers.load() > 0) value.notify_all();
+}
+
+WorkerPool::WorkerPool(int maxParticipants)
+    : maxWorkers_(WorkerCap(maxParticipants)), owner_(getpid()), slots_(maxWorkers_) {}
+
+WorkerPool::~WorkerPool() {
+  if (getpid() != owner_) {
+    // A forked child has the thread objects but not the threads: joining
+    // them would never end, and destroying them joinable would abort.
+    new std::vector<std::thread>(std::move(threads_));
+    return;
+  }
+  stop_.store(true);
+  for (size_t i = 0; i < threads_.size(); ++i) {
+    slots_[i].go.fetch_add(1);
+    WakeSleepers(slots_[i].go, slots_[i].sleeping);
+  }
   for (std::thread& t : threads_) t.join();
 }
 
+// The one place where worker threads are started.
 void WorkerPool::Grow(int workers) {
-  if (workers > refused_at_) workers = refused_at_;
+  if (workers > refusedAt_) workers = refusedAt_;
   while (static_cast<int>(threads_.size()) < workers) {
     const int index = static_cast<int>(threads_.size()) + 1;
+    Slot& slot = slots_[index - 1];
+    const uint32_t seen = slot.go.load();
     try {
-      threads_.emplace_back([this, index] { WorkerMain(index); });
+      threads_.emplace_back([this, &slot, index, seen] { WorkerMain(slot, index, seen); });
     } catch (const std::system_error&) {
       // The threads started so far serve, and no later run asks again.
-      refused_at_ = static_cast<int>(threads_.size());
+      refusedAt_ = static_cast<int>(threads_.size());
       return;
     }
   }
 }
 
-int WorkerPool::Reserve(int count) {
-  if (count <= 1) return 1;
-  Grow(count - 1);
-  const int started = static_cast<int>(threads_.size()) + 1;
-  return started < count ? started : count;
+int WorkerPool::Prepare(int count) {
+  if (count <= 1 || getpid() != owner_) return 1;
+  const int wanted = count - 1 < maxWorkers_ ? count - 1 : maxWorkers_;
+  Grow(wanted);
+  const int workers = static_cast<int>(threads_.size());
+  return 1 + (wanted < workers ? wanted : workers);
 }
 
-void WorkerPool::Run(int count, const std::function<void(int)>& body) {
-  int workers = count > 1 ? count - 1 : 0;
-  if (workers > 0) Grow(workers);
-  // Bodies the pool has no thread for run on the calling thread after its
-  // own; callers that need them to run at once ask Reserve first.
-  if (workers > static_cast<int>(threads_.size())) workers = static_cast<int>(threads_.size());
+int WorkerPool::Run(int count, const std::function<void(int)>& body) {
+  const int n = Prepare(count);
+  const int workers = n - 1;
   if (workers > 0) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      body_ = &body;
-      active_ = workers;
-      pending_.store(workers);
-      ++generation_;
-    }
-    wake_.notify_all();
+    body_ = &body;
+    pending_.store(static_cast<uint32_t>(workers), std::memory_order_relaxed);
+    // Each go publishes body_ and pending_ to its worker.
+    for (int i = 0; i < workers; ++i) slots_[i].go.fetch_add(1);
+    for (int i = 0; i < workers; ++i) WakeSleepers(slots_[i].go, slots_[i].sleeping);
   }
   body(0);
-  for (int index = workers + 1; index < count; ++index) body(index);
   if (workers > 0) {
-    auto finished = [this] { return pending_.load() == 0; };
-    if (!SpinUntil(finished)) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, finished);
+    for (uint32_t left = pending_.load(std::memory_order_acquire); left != 0;
+         left = pending_.load(std::memory_order_acquire)) {
+      WaitForChange(pending_, left, callerSleeping_, FinishMicros);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    body_ = nullptr;
+  }
+  return n;
+}
+
+// A worker watches its go, briefly spinning and then asleep; a new thread
+// goes straight to its futex.
+void WorkerPool::WorkerMain(Slot& slot, int index, uint32_t seen) {
+  for (int spin = 0;; spin = WatchMicros) {
+    WaitForChange(slot.go, seen, slot.sleeping, spin);
+    seen = slot.go.load(std::memory_order_acquire);
+    if (stop_.load()) return;
+    (*body_)(index);
+    if (pending_.fetch_sub(1) == 1) {
+      WakeSleepers(pending_, callerSleeping_);
+    }
   }
 }
 
-// A worker sleeps until a run that includes it begins: no spinning between
-// runs, so that idle workers take no CPU from the caller or from anyone else.
-void WorkerPool::WorkerMain(int index) {
-  uint64_t seen = 0;
-  for (;;) {
-    const std::function<void(int)>* body = nullptr;
-    // The next step's evaluation usually follows within microseconds: watch
-    // for it briefly before going to sleep, so that a run does not pay a
-    // wake-up for every worker at every step.
-    SpinUntil([&] { return generation_.load() != seen; }, WatchMicros);
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index <= active_); });
-      if (stop_) return;
-      seen = generation_;
-      body = body_;
-    }
-    (*body)(index);
-    if (pending_.fetch_sub(1) == 1) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_.notify_one();
-    }
-  }
+PoolLease::PoolLease() {
+  if (!Shared().held.exchange(true, std::memory_order_acquire)) pool_ = Shared().pool;
+}
+
+PoolLease::~PoolLease() {
+  if (pool_ != nullptr) Shared().held.store(false, std::memory_order_release);
 }
 
 }  // namespace orv

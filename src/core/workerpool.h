@@ -1,70 +1,119 @@
 // A small pool of persistent threads that run one body on several threads at
-// once and wait for all of them: the worker threads of one force evaluation.
+// once and wait for all of them: the worker threads of force evaluations.
+//
+// Work is handed off through atomics: the caller publishes a body and bumps a
+// generation counter, the workers watch it. A thread that waits spins briefly
+// with pause and then sleeps on a futex (std::atomic wait); no mutex is taken
+// on the way and nothing yields in a loop.
 #pragma once
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace orv {
 
+// The CPUs this process may run on (its affinity mask), at least 1.
+int UsableCpus();
+
 // Spins until ready() or about `micros` microseconds have passed; true when
-// ready. After a few pauses the spin yields, so that on a machine with more
-// runnable threads than cores the waiting does not slow down the working.
+// ready. The first microseconds spin with pause only; after them the spin
+// also yields now and then, so that on a machine with more runnable threads
+// than CPUs a waiting thread gives its CPU to one that has work (pure pause
+// spinning made an evaluation on every CPU of a busy machine 1.6 times
+// slower). The clock is read only every 64 pauses.
 template <class F>
 bool SpinUntil(F ready, int micros = 50) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
-  for (int i = 1;; ++i) {
-    if (ready()) return true;
-    if (i < 64) {
+  constexpr int PauseOnlyMicros = 10;
+  const auto start = std::chrono::steady_clock::now();
+  const auto calm = start + std::chrono::microseconds(PauseOnlyMicros);
+  const auto end = start + std::chrono::microseconds(micros);
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) return true;
       __builtin_ia32_pause();
-      continue;
     }
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::yield();
+    const auto now = std::chrono::steady_clock::now();
+    if (now > end) return ready();
+    if (now > calm) std::this_thread::yield();
   }
 }
 
+// Waits until value != seen: a short spin, then sleeps on the futex of value.
+// sleepers counts the threads asleep on it, so that the side that changes
+// value wakes them only when there are any (see WakeSleepers).
+void WaitForChange(const std::atomic<uint32_t>& value, uint32_t seen, std::atomic<int>& sleepers,
+                   int spinMicros);
+// Wakes the sleepers of value after it changed.
+void WakeSleepers(std::atomic<uint32_t>& value, const std::atomic<int>& sleepers);
+
 class WorkerPool {
  public:
-  WorkerPool() = default;
+  // A pool of at most maxParticipants - 1 worker threads (the caller of Run
+  // is the first participant).
+  explicit WorkerPool(int maxParticipants);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Runs body(0) on the calling thread and body(1) .. body(count - 1) on pool
-  // threads, and returns when every one has returned. The body must not throw.
-  // Threads are started on first need and kept for later calls; between calls
-  // they sleep. One Run at a time: the caller serializes.
-  void Run(int count, const std::function<void(int)>& body);
+  // Starts the workers that runs of `count` participants need, all at once,
+  // and returns how many participants a run may have: count, or fewer when
+  // the pool holds fewer threads (at least 1). When the system refuses a
+  // thread (ulimit -u, ulimit -v), the threads started so far serve, down to
+  // the calling thread alone, and no later call asks again. In a process
+  // forked from the one that started the threads they do not exist: the
+  // answer is then 1.
+  int Prepare(int count);
 
-  // Starts threads for a run on count threads and returns how many threads
-  // the pool can run on, count or fewer: when the system refuses a thread
-  // (ulimit -u, ulimit -v), the threads started so far serve, down to the
-  // calling thread alone. The caller then runs on the count returned.
-  int Reserve(int count);
+  // Runs body(0) on the calling thread and body(1) .. body(n - 1) on pool
+  // threads, n = Prepare(count), and returns n when every one has returned.
+  // The body must not throw. One Run at a time: the caller serializes.
+  int Run(int count, const std::function<void(int)>& body);
 
  private:
-  void Grow(int workers);
-  void WorkerMain(int index);
+  // What the caller and one worker share, on a cache line of its own: the
+  // worker watches `go`, which changes once for each run it takes part in.
+  struct alignas(64) Slot {
+    std::atomic<uint32_t> go{0};
+    std::atomic<int> sleeping{0};
+  };
 
+  void Grow(int workers);
+  void WorkerMain(Slot& slot, int index, uint32_t seen);
+
+  const int maxWorkers_;
+  const pid_t owner_;        // the process whose threads these are
+  std::vector<Slot> slots_;  // one per possible worker, made up front
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  // Written under mutex_; pending_ also lets the caller spin on it briefly
-  // before it sleeps, since the workers of one run end close together.
+  // Read by the workers of a run after their go changed.
   const std::function<void(int)>* body_ = nullptr;
-  int active_ = 0;               // pool threads taking part in the current run
-  std::atomic<int> pending_{0};  // of those, the ones not finished yet
-  std::atomic<uint64_t> generation_{0};  // also read unlocked by spinning workers
-  bool stop_ = false;
-  int refused_at_ = 1 << 30;  // the thread count the system refused to reach
+  std::atomic<bool> stop_{false};
+  alignas(64) std::atomic<uint32_t> pending_{0};  // workers of the run not finished yet
+  std::atomic<int> callerSleeping_{0};            // the caller, asleep on pending_
+  int refusedAt_ = 1 << 30;                       // the worker count the system refused to reach
+};
+
+// The law threads of the process, shared by every force evaluator so that a
+// process never runs more of them than it has CPUs. One evaluation holds them
+// at a time; a lease taken while another evaluation holds them is empty, and
+// that evaluation runs on its own thread (which gives the same bits).
+class PoolLease {
+ public:
+  PoolLease();
+  ~PoolLease();
+  PoolLease(const PoolLease&) = delete;
+  PoolLease& operator=(const PoolLease&) = delete;
+
+  // The process's pool, or nullptr when another evaluation holds it.
+  WorkerPool* pool() const { return pool_; }
+
+ private:
+  WorkerPool* pool_ = nullptr;
 };
 
 }  // namespace orv

@@ -1,10 +1,13 @@
 #include "core/lawfast.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -218,15 +221,55 @@ TEST(ForceEvaluator, UnusedGroupsAndEmptyRequestsRaiseNothing) {
 }
 
 TEST(WorkerPool, RunsEveryParticipantOnceWhateverTheCountAndPause) {
-  WorkerPool pool;
+  WorkerPool pool(9);
   for (int run = 0; run < 3000; ++run) {
     const int count = 1 + (run * 7) % 9;  // grows, shrinks and grows again
     std::vector<int> hits(count, 0);
-    pool.Run(count, [&hits](int participant) { ++hits[participant]; });
+    ASSERT_EQ(pool.Run(count, [&hits](int participant) { ++hits[participant]; }), count);
     for (int p = 0; p < count; ++p) ASSERT_EQ(hits[p], 1) << "run " << run << " participant " << p;
     // Now and then long enough for the workers to fall asleep.
     if (run % 500 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
+}
+
+TEST(WorkerPool, NeverRunsMoreParticipantsThanItsCap) {
+  WorkerPool pool(3);
+  EXPECT_EQ(pool.Prepare(1), 1);
+  EXPECT_EQ(pool.Prepare(8), 3);
+  std::vector<int> hits(8, 0);
+  EXPECT_EQ(pool.Run(8, [&hits](int participant) { ++hits[participant]; }), 3);
+  EXPECT_EQ(hits, (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0}));
+}
+
+// The threads of the parent do not exist in a forked child: its runs must
+// stay on the calling thread, and leaving must not wait for them.
+TEST(WorkerPool, AForkedChildRunsOnItsOwnThreadAndLeaves) {
+  auto pool = std::make_unique<WorkerPool>(4);
+  ASSERT_EQ(pool->Prepare(4), 4);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int hits = 0;
+    const bool alone = pool->Run(4, [&hits](int) { ++hits; }) == 1 && hits == 1;
+    pool.reset();
+    _exit(alone ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// One evaluation at a time holds the process's law threads; another one
+// meanwhile runs alone, with the same bits.
+TEST(WorkerPool, ALeaseTakenWhileAnotherIsHeldIsEmpty) {
+  {
+    const PoolLease first;
+    ASSERT_NE(first.pool(), nullptr);
+    const PoolLease second;
+    EXPECT_EQ(second.pool(), nullptr);
+  }
+  const PoolLease again;
+  EXPECT_NE(again.pool(), nullptr);
 }
 
 TEST(ForceEvaluator, ThreadCountDefaultsToTheCores) {

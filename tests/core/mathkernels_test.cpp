@@ -17,12 +17,50 @@
 namespace orv {
 namespace {
 
-TEST(MathKernels, TheCLibrarysKernelsPassTheTablesAndAreChosen) {
+TEST(MathKernels, TheCLibrarysKernelsAndTheX87LogAndExpPassTheTablesAndAreChosen) {
   const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
   ASSERT_TRUE(kernels.has_value());
   EXPECT_TRUE(StandsInOnTables(LibraryRoutines(), *kernels));
   EXPECT_TRUE(LawUsesKernels());
-  EXPECT_EQ(LawRoutines().Exp, kernels->Exp);
+  const MathRoutines x87{&X87ExpRoutine, &X87LogRoutine, true, true};
+  EXPECT_TRUE(StandsInOnTables(LibraryRoutines(), x87));
+  EXPECT_TRUE(LawInlinesLog());
+  EXPECT_EQ(LawRoutines().Log, &X87LogRoutine);
+  EXPECT_TRUE(LawInlinesExp());
+  EXPECT_EQ(LawRoutines().Exp, &X87ExpRoutine);
+}
+
+// The inlined routines are the called ones: the same bits, inline or called.
+TEST(MathKernels, LawLogAndExpInlinedGiveTheRoutinesBits) {
+  const MathRoutines& law = LawRoutines();
+  for (Extended x : LogCheckArguments()) {
+    const Extended inlined = LawLog(law, x), called = law.Log(x);
+    if (std::isnan(x)) continue;
+    EXPECT_EQ(std::memcmp(&inlined, &called, ExtendedBytes), 0) << x;
+  }
+  for (Extended x : ExpCheckArguments()) {
+    const Extended inlined = LawExp(law, x), called = law.Exp(x);
+    if (std::isnan(x)) continue;
+    EXPECT_EQ(std::memcmp(&inlined, &called, ExtendedBytes), 0) << x;
+  }
+}
+
+// An exponential that takes another way only where the tables do not look
+// (between 2^-67 and 2^-60, and between 2^14 and 2^15) is still rejected by
+// the random arguments' ranges on either side of each edge; here the edges
+// themselves, where X87Exp changes its way.
+TEST(MathKernels, X87ExpGivesTheKernelsBitsAtTheEdgesOfItsWays) {
+  const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
+  ASSERT_TRUE(kernels.has_value());
+  for (Extended edge : {0x1p-67L, 0x1p15L, 0x1p14L, 0.5L, 1.5L}) {
+    for (Extended x :
+         {edge, std::nextafter(edge, Extended(0)), std::nextafter(edge, Extended(1e9))}) {
+      for (Extended sx : {x, -x}) {
+        EXPECT_TRUE(StandsInAt(LibraryRoutines().Exp, &X87ExpRoutine, sx)) << sx;
+        EXPECT_TRUE(StandsInAt(kernels->Exp, &X87ExpRoutine, sx)) << sx;
+      }
+    }
+  }
 }
 
 // Stand-ins that break the rule in one place each.
@@ -73,9 +111,11 @@ TEST(MathKernels, TheCheckKeepsTheCallersFlags) {
 }
 
 // Random arguments of one range, each checked as the tables are.
+enum class Routine { KernelExp, KernelLog, X87Log, X87Exp };
+
 struct Range {
   const char* name;
-  bool exp;
+  Routine routine;
   std::function<Extended(std::mt19937_64&)> draw;
 };
 
@@ -120,18 +160,52 @@ TEST(MathKernels, StandInForExplAndLoglOnMillionsOfRandomArguments) {
   const std::optional<MathRoutines> kernels = WrapperFreeRoutines();
   ASSERT_TRUE(kernels.has_value());
   const Range ranges[] = {
-      {"exp, the law's exponents", true, [](auto& g) { return Uniform(g, -60, 60); }},
-      {"exp, the whole range", true, [](auto& g) { return Uniform(g, -11500, 11400); }},
-      {"exp, overflow edge", true, [](auto& g) { return Uniform(g, 11356, 11357); }},
-      {"exp, underflow edge", true, [](auto& g) { return Uniform(g, -11400, -11354); }},
-      {"log, every exponent", false, [](auto& g) { return AnyPositive(g, -16382, 16384); }},
-      {"log, 0.25 to 4", false, [](auto& g) { return AnyPositive(g, -2, 2); }},
-      {"log, next to 1", false,
+      {"exp, the law's exponents", Routine::KernelExp, [](auto& g) { return Uniform(g, -60, 60); }},
+      {"exp, the whole range", Routine::KernelExp,
+       [](auto& g) { return Uniform(g, -11500, 11400); }},
+      {"exp, overflow edge", Routine::KernelExp, [](auto& g) { return Uniform(g, 11356, 11357); }},
+      {"exp, underflow edge", Routine::KernelExp,
+       [](auto& g) { return Uniform(g, -11400, -11354); }},
+      {"log, every exponent", Routine::KernelLog,
+       [](auto& g) { return AnyPositive(g, -16382, 16384); }},
+      {"log, 0.25 to 4", Routine::KernelLog, [](auto& g) { return AnyPositive(g, -2, 2); }},
+      {"log, next to 1", Routine::KernelLog,
        [](auto& g) {
          const Extended eps = std::numeric_limits<Extended>::epsilon();
          return 1 + eps * static_cast<Extended>(static_cast<int64_t>(g() % 2000001) - 1000000);
        }},
-      {"log, denormals", false, [](auto& g) { return AnyPositive(g, -16445, -16382) / 4; }},
+      {"log, denormals", Routine::KernelLog,
+       [](auto& g) { return AnyPositive(g, -16445, -16382) / 4; }},
+      {"x87 log, every exponent", Routine::X87Log,
+       [](auto& g) { return AnyPositive(g, -16382, 16384); }},
+      {"x87 log, 0.25 to 4", Routine::X87Log, [](auto& g) { return AnyPositive(g, -2, 2); }},
+      {"x87 log, next to 1", Routine::X87Log,
+       [](auto& g) {
+         const Extended eps = std::numeric_limits<Extended>::epsilon();
+         return 1 + eps * static_cast<Extended>(static_cast<int64_t>(g() % 2000001) - 1000000);
+       }},
+      {"x87 log, denormals", Routine::X87Log,
+       [](auto& g) { return AnyPositive(g, -16445, -16382) / 4; }},
+      {"x87 log, where fyl2xp1 takes over", Routine::X87Log,
+       [](auto& g) { return Uniform(g, 0.7L, 0.72L) + (g() % 2 == 0 ? 0 : 0.57L); }},
+      {"x87 exp, the law's exponents", Routine::X87Exp,
+       [](auto& g) { return Uniform(g, -60, 60); }},
+      {"x87 exp, the whole range", Routine::X87Exp,
+       [](auto& g) { return Uniform(g, -11500, 11400); }},
+      {"x87 exp, overflow edge", Routine::X87Exp, [](auto& g) { return Uniform(g, 11356, 11357); }},
+      {"x87 exp, underflow edge", Routine::X87Exp,
+       [](auto& g) { return Uniform(g, -11400, -11354); }},
+      {"x87 exp, every exponent of either sign", Routine::X87Exp,
+       [](auto& g) {
+         const Extended x = AnyPositive(g, -80, 17);
+         return g() % 2 == 0 ? x : -x;
+       }},
+      {"x87 exp, near integers and halves", Routine::X87Exp,
+       [](auto& g) {
+         const Extended eps = std::numeric_limits<Extended>::epsilon();
+         const Extended base = static_cast<Extended>(static_cast<int64_t>(g() % 2001) - 1000) / 2;
+         return base * (1 + eps * static_cast<Extended>(static_cast<int64_t>(g() % 201) - 100));
+       }},
   };
   // Each range on a thread of its own (the floating-point flags are per
   // thread), so that three million arguments a range take seconds, not tens.
@@ -144,8 +218,12 @@ TEST(MathKernels, StandInForExplAndLoglOnMillionsOfRandomArguments) {
     workers.emplace_back([&, r] {
       const Range& range = ranges[r];
       std::mt19937_64 g(std::hash<std::string>{}(range.name));
-      const UnaryRoutine plain = range.exp ? library.Exp : library.Log;
-      const UnaryRoutine fast = range.exp ? kernels->Exp : kernels->Log;
+      const bool exp = range.routine == Routine::KernelExp || range.routine == Routine::X87Exp;
+      const UnaryRoutine plain = exp ? library.Exp : library.Log;
+      const UnaryRoutine fast = range.routine == Routine::KernelExp   ? kernels->Exp
+                                : range.routine == Routine::KernelLog ? kernels->Log
+                                : range.routine == Routine::X87Exp    ? &X87ExpRoutine
+                                                                      : &X87LogRoutine;
       Extended batch[64];
       for (int done = 0; done < PerRange; done += 64) {
         for (Extended& x : batch) x = range.draw(g);
@@ -155,8 +233,8 @@ TEST(MathKernels, StandInForExplAndLoglOnMillionsOfRandomArguments) {
   }
   for (std::thread& t : workers) t.join();
   for (size_t r = 0; r < RangeCount; ++r) {
-    EXPECT_EQ(failed[r].size(), 0u) << ranges[r].name << ", first at "
-                                    << (failed[r].empty() ? Extended(0) : failed[r][0]);
+    EXPECT_EQ(failed[r].size(), 0u)
+        << ranges[r].name << ", first at " << (failed[r].empty() ? Extended(0) : failed[r][0]);
   }
 }
 

@@ -1,6 +1,10 @@
 """Functions that the sweep tests send to worker processes, which import
 them from here by name."""
 
+import os
+import signal
+import time
+
 
 def final_energy(case):
     """Runs an ensemble with parameter A1 set; returns its final kinetic energy
@@ -21,3 +25,46 @@ def fail_when_zero(case):
     ensemble.parameters = p
     ensemble.run(1, threads=1)
     return ensemble.step
+
+
+def wait_for(paths, seconds=60):
+    deadline = time.monotonic() + seconds
+    while not all(p.exists() for p in paths) and time.monotonic() < deadline:
+        time.sleep(0.01)
+
+
+def start_then_sleep(case):
+    """Leaves its pid in the folder and sleeps a minute, then leaves a mark
+    that it ended. With fail set, item 0 raises once items 1 and 2 have
+    started."""
+    folder, index, fail = case
+    (folder / f"{index}.pid").write_text(str(os.getpid()))
+    if fail and index == 0:
+        wait_for([folder / "1.pid", folder / "2.pid"])
+        raise ZeroDivisionError("item 0 fails")
+    time.sleep(60)
+    (folder / f"{index}.done").write_text("")
+
+
+def law_threads(threads):
+    """The threads of this process while a run of the cloud makes steps."""
+    ensemble, threads = threads
+    seen = []
+    ensemble.run(2, every=1, threads=threads,
+                 on_frame=lambda e: seen.append(len(os.listdir("/proc/self/task"))))
+    return os.getpid(), max(seen)
+
+
+def kill_myself(index):
+    if index == 1:
+        os.kill(os.getpid(), signal.SIGKILL)
+    time.sleep(60)
+
+
+def default_law_threads(_):
+    """The law's threads that a run with threads=None would ask for here (0:
+    as many as the taons need)."""
+    from orvanta import _orvanta
+    threads = _orvanta._set_default_threads(0)
+    _orvanta._set_default_threads(threads)
+    return threads

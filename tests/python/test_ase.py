@@ -6,7 +6,7 @@ import pytest
 import orvanta
 from conftest import cells_of
 
-ase = pytest.importorskip("ase")
+ase = pytest.importorskip("ase", reason="no ASE (Debian's python3-ase)")
 
 
 def test_to_ase_gives_the_present_taons_by_group(examples):

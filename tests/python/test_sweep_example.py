@@ -1,13 +1,22 @@
 """The sweep example of docs/sweeps.md runs as shown, from any folder, on the
-process pool and on a Dask scheduler given by its address."""
+process pool and on a Dask scheduler given by its address, and its function
+gives the same bits on every executor, in-process ones included, though its
+items share one ensemble that it changes."""
 
+import contextlib
+import copy
+import importlib.util
 import logging
 import os
+import pickle
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
+import numpy as np
 import pytest
 
+import orvanta
 from conftest import EXAMPLES
 
 SCRIPT = EXAMPLES / "sweep_energy.py"
@@ -48,7 +57,8 @@ def test_an_ensemble_given_and_the_plot_in_the_current_folder(tmp_path):
 
 
 def test_on_a_dask_scheduler_by_its_address(tmp_path):
-    distributed = pytest.importorskip("distributed")
+    distributed = pytest.importorskip(
+        "distributed", reason="no dask.distributed (Debian's python3-distributed)")
     with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=False,
                                   protocol="tcp", host="127.0.0.1", dashboard_address=None,
                                   local_directory=str(tmp_path / "dask"),
@@ -57,3 +67,50 @@ def test_on_a_dask_scheduler_by_its_address(tmp_path):
         assert address.startswith("tcp://127.0.0.1:")
         png = run_script(tmp_path, "--scheduler", address)
     assert png.startswith(b"\x89PNG\r\n")
+
+
+def the_example():
+    """The script as a module that workers cannot import by name: its
+    function travels by value."""
+    spec = importlib.util.spec_from_file_location("sweep_energy_example", SCRIPT)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def energies(results):
+    return [np.asarray(k).tobytes() for k in results]
+
+
+@contextlib.contextmanager
+def executor_named(name, tmp_path):
+    if name == "default pool":
+        yield None
+    elif name == "threads":
+        with ThreadPoolExecutor(4) as pool:
+            yield pool
+    else:
+        distributed = pytest.importorskip(
+            "distributed", reason="no dask.distributed (Debian's python3-distributed)")
+        with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                      protocol="tcp", host="127.0.0.1", dashboard_address=None,
+                                      local_directory=str(tmp_path),
+                                      silence_logs=logging.ERROR) as cluster:
+            with distributed.Client(cluster, timeout=30) as client:
+                yield client.get_executor()
+
+
+@pytest.mark.parametrize("name", ["threads", "default pool", "Dask LocalCluster"])
+def test_the_same_bits_on_every_executor(tmp_path, name):
+    """Four items share the cloud that the example's function changes; each
+    result is that of the item run alone on a copy, and the cloud is kept."""
+    example = the_example()
+    cloud = orvanta.load(EXAMPLES / "cloud.ato")
+    before = pickle.dumps(cloud)
+    items = [(cloud, value, 5) for value in np.linspace(0.25, 2.0, 4)]
+    alone = energies(example.final_energy(copy.deepcopy(item)) for item in items)
+    assert len(set(alone)) == len(items)
+    with executor_named(name, tmp_path) as executor:
+        results = orvanta.sweep(example.final_energy, items, executor=executor)
+    assert energies(results) == alone
+    assert pickle.dumps(cloud) == before

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Prints the speed table: the cost of each exponential and logarithm
+routine, one thread against the plain law, every CPU against one thread, a
+200-step run against the long-run rate, Python run(1) in a loop against
+run(N) and, where the window was built, a run through Go against the same
+steps without the window.
+
+    python3 bench/speed_table.py [BUILD_DIR] [--repetitions N] [--quick]
+
+Every benchmark repeats N times (default 5) in random interleaving and the
+table gives medians, so that a machine shared with other work disturbs the
+ratios less; the ratios are the ones to compare across machines.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def run_bench(program, pattern, repetitions, min_time):
+    """Medians of real time (ms) and of the counters, by benchmark name."""
+    command = [
+        program,
+        "--benchmark_filter=" + pattern,
+        "--benchmark_format=json",
+        "--benchmark_repetitions=%d" % repetitions,
+        "--benchmark_enable_random_interleaving=true",
+        "--benchmark_report_aggregates_only=true",
+    ]
+    if min_time:
+        command.append("--benchmark_min_time=%g" % min_time)
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    medians = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        row = {"ms": b["real_time"] * scale, "cpu_ms": b["cpu_time"] * scale}
+        for key in ("per_call", "per_step", "steps/s"):
+            if key in b:
+                row[key] = b[key]
+        medians[b["run_name"]] = row
+    return medians
+
+
+def find(medians, name):
+    """The row of the benchmark `name`, whatever suffixes its options add."""
+    for key, row in medians.items():
+        if key == name or key.startswith(name + "/"):
+            return row
+    return None
+
+
+def build_python(build):
+    """The interpreter the module was built for, as CMake found it."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("_Python_EXECUTABLE:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return sys.executable
+
+
+def python_loop(build, blocks):
+    """Per-step seconds of run(1) in a loop and of run(50), and the median of
+    their ratio, over `blocks` blocks of 50 steps each way, alternated."""
+    code = r"""
+import statistics, sys, time
+sys.path.insert(0, sys.argv[1])
+import orvanta
+e = orvanta.load(sys.argv[2])
+blocks = int(sys.argv[3])
+threads = None if sys.argv[4] == "default" else int(sys.argv[4])
+e.run(20, threads=threads)
+loops, longs, ratios = [], [], []
+for _ in range(blocks):
+    t0 = time.perf_counter()
+    for _ in range(50):
+        e.run(1, threads=threads)
+    t1 = time.perf_counter()
+    e.run(50, threads=threads)
+    t2 = time.perf_counter()
+    loops.append((t1 - t0) / 50)
+    longs.append((t2 - t1) / 50)
+    ratios.append((t1 - t0) / (t2 - t1))
+print(statistics.median(loops), statistics.median(longs), statistics.median(ratios))
+"""
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    cloud = os.path.join(root, "examples", "cloud.ato")
+    result = {}
+    for threads in ("1", "default"):
+        out = subprocess.run(
+            [build_python(build), "-c", code, os.path.join(build, "python"), cloud, str(blocks),
+             threads],
+            check=True, capture_output=True, text=True).stdout.split()
+        result[threads] = tuple(float(v) for v in out)
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--quick", action="store_true", help="shorter runs, for a first look")
+    args = parser.parse_args()
+    bench = os.path.join(args.build, "bench")
+    reps = args.repetitions
+    min_time = 0.2 if args.quick else 0
+    started = time.time()
+    print("CPUs this process may use: %d; load average %.1f" %
+          (len(os.sched_getaffinity(0)), os.getloadavg()[0]))
+
+    k = run_bench(os.path.join(bench, "kernel_bench"), "BM_Routine", reps, min_time)
+    names = {0: "expl", 1: "exp kernel", 5: "inline x87 exp", 2: "logl", 3: "log kernel",
+             4: "inline x87 log"}
+    print("\nRoutine (256 independent calls a pass)      ns per call")
+    for near in (0, 1):
+        for r in (0, 1, 5, 2, 3, 4):
+            key = "BM_Routine/routine:%d/near1:%d" % (r, near)
+            if key in k:
+                label = names[r] + (", next to 1" if near else "")
+                print("  %-42s %8.1f" % (label, k[key]["per_call"] * 1e9))
+
+    s = run_bench(os.path.join(bench, "step_bench"),
+                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_FastStepPresent|BM_RunOf200",
+                  reps, min_time)
+    print("\nOne thread against the plain law       plain ms  fast ms  speed-up")
+    cases = [("lattice, spacing 1", "BM_TranscribedStep/params:0/spacing:10",
+              "BM_FastStep/params:0/spacing:10/threads:1"),
+             ("three different groups", "BM_TranscribedStep/params:1/spacing:10",
+              "BM_FastStep/params:1/spacing:10/threads:1"),
+             ("exponential part", "BM_TranscribedStep/params:2/spacing:10",
+              "BM_FastStep/params:2/spacing:10/threads:1"),
+             ("examples/cloud.ato", "BM_TranscribedCloud", "BM_FastCloud/threads:1")]
+    for label, plain, fast in cases:
+        p, f = find(s, plain), find(s, fast)
+        if p and f:
+            print("  %-34s %9.2f %8.3f %8.1fx" % (label, p["ms"], f["ms"], p["ms"] / f["ms"]))
+
+    print("\nEvery CPU against one thread           1 thread  all CPUs  speed-up")
+    for present in (100, 25, 10):
+        one = find(s, "BM_FastStepPresent/present:%d/threads:1" % present)
+        every = find(s, "BM_FastStepPresent/present:%d/threads:-1" % present)
+        if one and every:
+            print("  %3d taons                        %8.1f us %8.1f us %7.1fx" %
+                  (present, one["ms"] * 1e3, every["ms"] * 1e3, one["ms"] / every["ms"]))
+
+    print("\nA 200-step run against the long-run rate   per step in a run   long run   ratio")
+    for threads, arg in (("1 thread", 1), ("all CPUs", -1)):
+        run = find(s, "BM_RunOf200/threads:%d" % arg)
+        longrun = find(s, "BM_FastStep/params:0/spacing:10/threads:%d" % arg)
+        if run and longrun:
+            print("  %-40s %9.3f ms %9.3f ms %6.3f" %
+                  (threads, run["per_step"] * 1e3, longrun["ms"], run["per_step"] * 1e3 /
+                   longrun["ms"]))
+
+    loop = python_loop(args.build, 10 if args.quick else 30)
+    print("\nPython, examples/cloud.ato        run(1) in a loop   run(50)   ratio")
+    for threads, (one, many, ratio) in loop.items():
+        label = "threads=1" if threads == "1" else "threads=None (the default)"
+        print("  %-30s %9.3f ms %8.3f ms %6.3f" % (label, one * 1e3, many * 1e3, ratio))
+
+    tools = os.path.join(bench, "tools_bench")
+    if os.path.exists(tools):
+        os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+        w = run_bench(tools, "BM_RunInWindow|BM_RunWithoutWindow", reps, 1 if args.quick else 0)
+        window, plain = find(w, "BM_RunInWindow"), find(w, "BM_RunWithoutWindow")
+        print("\nWindow, 200 steps of the cloud   through Go   without the window   share")
+        print("  %-30s %9.1f ms %12.1f ms %8.1f %%" %
+              ("listing off", window["ms"], plain["ms"], 100 * plain["ms"] / window["ms"]))
+    print("\n(%d repetitions, medians; %.0f s)" % (reps, time.time() - started))
+
+
+if __name__ == "__main__":
+    main()
