@@ -38,7 +38,7 @@ if __name__ == "__main__":
         with Client(args.scheduler) as client:
             energies = orvanta.sweep(final_energy, items, executor=client.get_executor())
     else:
-        energies = orvanta.sweep(final_energy, items)  # a process pool, one per core
+        energies = orvanta.sweep(final_energy, items)  # a process per usable CPU
 
     plt.plot(a1, [k.total for k in energies], "o-", color="black", label="total")
     for group, colour in ((1, "limegreen"), (2, "goldenrod"), (3, "red")):

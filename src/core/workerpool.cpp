@@ -8,9 +8,11 @@
 namespace orv {
 
 namespace {
-// How long a worker watches for the next run before it sleeps: the next
-// step's evaluation usually follows within microseconds.
-constexpr int WatchMicros = 50;
+// How long a worker watches for the next run before it sleeps: the runner's
+// next evaluation follows within microseconds, the window's after its frame
+// is drawn, which takes longer than 50 us; a worker asleep then costs each
+// step its wake-up (a run through Go took 1.17 times as long at 50 us).
+constexpr int WatchMicros = 200;
 // How long the caller watches for the last worker before it sleeps.
 constexpr int FinishMicros = 50;
 // Workers beyond this serve nobody: no evaluation has more participants than
