@@ -1,5 +1,6 @@
 #include "core/workerpool.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -128,8 +129,10 @@ int WorkerPool::Run(int count, const std::function<void(int)>& body) {
 }
 
 // A worker watches its go, briefly spinning and then asleep; a new thread
-// goes straight to its futex.
+// goes straight to its futex. Its name tells the law's threads apart from
+// others of the process (a BLAS library's, an interpreter's) in top and ps.
 void WorkerPool::WorkerMain(Slot& slot, int index, uint32_t seen) {
+  pthread_setname_np(pthread_self(), LawThreadName);
   for (int spin = 0;; spin = WatchMicros) {
     WaitForChange(slot.go, seen, slot.sleeping, spin);
     seen = slot.go.load(std::memory_order_acquire);

@@ -18,6 +18,9 @@
 
 namespace orv {
 
+// The name of every law thread (what /proc/PID/task/TID/comm shows).
+inline constexpr char LawThreadName[] = "orvanta-law";
+
 // The CPUs this process may run on (its affinity mask), at least 1.
 int UsableCpus();
 

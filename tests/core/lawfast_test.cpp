@@ -1,6 +1,7 @@
 #include "core/lawfast.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -239,6 +241,22 @@ TEST(WorkerPool, NeverRunsMoreParticipantsThanItsCap) {
   std::vector<int> hits(8, 0);
   EXPECT_EQ(pool.Run(8, [&hits](int participant) { ++hits[participant]; }), 3);
   EXPECT_EQ(hits, (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0}));
+}
+
+// The pool's threads carry the law's name, so that tools (and tests) can tell
+// them from other threads of the process; the caller keeps its own name.
+TEST(WorkerPool, ItsThreadsAndOnlyThoseAreNamedAsTheLaws) {
+  WorkerPool pool(4);
+  std::vector<std::string> names(4);
+  ASSERT_EQ(pool.Run(4,
+                     [&names](int participant) {
+                       char name[16] = {};
+                       pthread_getname_np(pthread_self(), name, sizeof name);
+                       names[participant] = name;
+                     }),
+            4);
+  EXPECT_NE(names[0], LawThreadName);
+  for (int p = 1; p < 4; ++p) EXPECT_EQ(names[p], LawThreadName) << "participant " << p;
 }
 
 // The threads of the parent do not exist in a forked child: its runs must

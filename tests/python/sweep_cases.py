@@ -46,12 +46,24 @@ def start_then_sleep(case):
     (folder / f"{index}.done").write_text("")
 
 
+def running_law_threads():
+    """The law's threads of this process, the caller's own counted: the pool's
+    threads are named, others (a BLAS library's) are not counted."""
+    names = []
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open(f"/proc/self/task/{task}/comm") as comm:
+                names.append(comm.read().strip())
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return 1 + names.count("orvanta-law")
+
+
 def law_threads(threads):
-    """The threads of this process while a run of the cloud makes steps."""
+    """The law's threads of this process while a run of the cloud makes steps."""
     ensemble, threads = threads
     seen = []
-    ensemble.run(2, every=1, threads=threads,
-                 on_frame=lambda e: seen.append(len(os.listdir("/proc/self/task"))))
+    ensemble.run(2, every=1, threads=threads, on_frame=lambda e: seen.append(running_law_threads()))
     return os.getpid(), max(seen)
 
 
