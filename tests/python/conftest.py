@@ -34,6 +34,16 @@ def run_program():
     return run
 
 
+# An example for each boundary mode, the one that mode is run on in the tests.
+BOUNDARY_MODES = [
+    ("cloud", "atomstand"),
+    ("contact", "hot"),
+    ("contact", "cold"),
+    ("elcurrent1", "elcurrent1"),
+    ("elcurrent2", "elcurrent2"),
+]
+
+
 def bytes_of(value):
     """The ten x87 bytes of a numpy.longdouble."""
     return np.asarray(value, dtype=np.longdouble).tobytes()[:10]

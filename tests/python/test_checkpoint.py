@@ -6,15 +6,10 @@ import pickle
 import pytest
 
 import orvanta
+from conftest import BOUNDARY_MODES
 
 CHECKPOINT = 15320
-MODES = [
-    ("cloud", "atomstand"),
-    ("contact", "hot"),
-    ("contact", "cold"),
-    ("elcurrent1", "elcurrent1"),
-    ("elcurrent2", "elcurrent2"),
-]
+MODES = BOUNDARY_MODES
 
 
 @pytest.mark.parametrize("example,boundary", MODES, ids=[m[1] for m in MODES])

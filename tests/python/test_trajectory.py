@@ -6,15 +6,9 @@ import numpy as np
 import pytest
 
 import orvanta
-from conftest import cells_of
+from conftest import BOUNDARY_MODES, cells_of
 
-MODES = [
-    ("cloud", "atomstand"),
-    ("contact", "hot"),
-    ("contact", "cold"),
-    ("elcurrent1", "elcurrent1"),
-    ("elcurrent2", "elcurrent2"),
-]
+MODES = BOUNDARY_MODES
 
 
 @pytest.fixture
