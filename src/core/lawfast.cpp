@@ -28,15 +28,13 @@ struct alignas(64) SharedCounter {
 class Evaluation {
  public:
   Evaluation(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
-             const MathRoutines& math, ForceResult& out, Extended* beta, Extended* dist,
-             int participants)
+             const MathRoutines& math, ForceResult& out, PairCell* terms, int participants)
       : rq_(rq),
         plan_(plan),
         pairs_(pairs),
         math_(math),
         out_(out),
-        beta_(beta),
-        dist_(dist),
+        terms_(terms),
         stride_(pairs.n + 1),
         participants_(participants) {
     for (int b = 0; b < participants_; ++b) rowCursor_[b].value.store(BlockStart(b));
@@ -113,23 +111,48 @@ class Evaluation {
                         (*rq_.Z)[k] - (*rq_.Z)[j]);
   }
 
-  // Where the numbers of slot k with partner j lie: both directions of the
-  // pair (a, b), a < b, in row a, the one from a in the first half and the
-  // one from b in the second, so that the pairs of a chunk, which share their
-  // a, write to lines of their own and not to the rows of other threads.
-  int Cell(int k, int j) const {
-    return k < j ? k * stride_ + j : stride_ * stride_ + j * stride_ + k;
-  }
-  Extended& Beta(int k, int j) { return beta_[Cell(k, j)]; }
-  Extended& Dist(int k, int j) { return dist_[Cell(k, j)]; }
-
-  // Pair scalar of k with partner j at distance r, with the routines m.
-  void Scalar(const MathRoutines& m, int k, int j, Extended r, Extended invR2) {
-    Dist(k, j) = r;
-    Beta(k, j) = FastPairScalar(plan_, m, pairs_.groupOf[j], r, invR2);
+  // Where the force terms of slot k with partner j lie: both directions of
+  // the pair (a, b), a < b, in cell (a, b), so that the pairs of a chunk,
+  // which share their a, write to lines of their own and not to those of
+  // other threads.
+  ForceTerms& Terms(int k, int j) {
+    return k < j ? terms_[k * stride_ + j].ab : terms_[j * stride_ + k].ba;
   }
 
-  // The pair scalars of one pair in the directions its targets need.
+  Extended Sigma(int k, int j) const { return sigma_[(k - j) % 2 != 0]; }
+  Extended GroupA(int j) const { return plan_.groups[pairs_.groupOf[j]].A; }
+
+  // The force terms of k with partner j: what the row sum of k adds for j.
+  void DirectionTerms(int k, int j, Extended r, Extended beta) {
+    ForceTerms& t = Terms(k, j);
+    const Extended A = GroupA(j), sigma = Sigma(k, j);
+    t.x = PairTerm(A, sigma, (*rq_.X)[k] - (*rq_.X)[j], r, beta);
+    if (rq_.XOnly) return;
+    t.y = PairTerm(A, sigma, (*rq_.Y)[k] - (*rq_.Y)[j], r, beta);
+    t.z = PairTerm(A, sigma, (*rq_.Z)[k] - (*rq_.Z)[j], r, beta);
+  }
+
+  // Both directions of (k, j) at the distance r that is not a NaN. The
+  // difference of j and k is the negated difference of k and j, and so is
+  // (sigma u) / r, since negation is exact and rounding is symmetric: one
+  // quotient serves both directions.
+  void BothDirectionTerms(int k, int j, Extended r, Extended betaKJ, Extended betaJK) {
+    ForceTerms& kj = Terms(k, j);
+    ForceTerms& jk = Terms(j, k);
+    const Extended Aj = GroupA(j), Ak = GroupA(k), sigma = Sigma(k, j);
+    const auto both = [&](const SlotArray<Extended>& c, Extended& toKJ, Extended& toJK) {
+      const Extended q = (sigma * (c[k] - c[j])) / r;
+      toKJ = Aj * q * betaKJ;
+      toJK = Ak * -q * betaJK;
+    };
+    both(*rq_.X, kj.x, jk.x);
+    if (rq_.XOnly) return;
+    both(*rq_.Y, kj.y, jk.y);
+    both(*rq_.Z, kj.z, jk.z);
+  }
+
+  // The pair scalars of one pair in the directions its targets need, and
+  // the force terms they give.
   void Pair(const PairList::Pair& p) {
     const int k = p.k, j = p.j;
     const Extended r = Distance(k, j);
@@ -137,19 +160,26 @@ class Evaluation {
       // A NaN need not be the same both ways; expl and logl take NaNs without
       // the invalid operation that the kernels may raise for them.
       const MathRoutines& lib = LibraryRoutines();
-      if (p.kj) Scalar(lib, k, j, r, InverseSquare(lib, r));
-      if (p.jk) Scalar(lib, j, k, Distance(j, k), InverseSquare(lib, Distance(j, k)));
+      if (p.kj) {
+        DirectionTerms(k, j, r,
+                       FastPairScalar(plan_, lib, pairs_.groupOf[j], r, InverseSquare(lib, r)));
+      }
+      if (p.jk) {
+        const Extended rjk = Distance(j, k);
+        DirectionTerms(j, k, rjk,
+                       FastPairScalar(plan_, lib, pairs_.groupOf[k], rjk, InverseSquare(lib, rjk)));
+      }
       return;
     }
     const Extended invR2 = InverseSquare(math_, r);
     if (p.kj && p.jk) {
-      Dist(k, j) = Dist(j, k) = r;
-      FastPairScalars(plan_, math_, pairs_.groupOf[j], pairs_.groupOf[k], r, invR2, Beta(k, j),
-                      Beta(j, k));
+      Extended betaKJ, betaJK;
+      FastPairScalars(plan_, math_, pairs_.groupOf[j], pairs_.groupOf[k], r, invR2, betaKJ, betaJK);
+      BothDirectionTerms(k, j, r, betaKJ, betaJK);
     } else if (p.kj) {
-      Scalar(math_, k, j, r, invR2);
+      DirectionTerms(k, j, r, FastPairScalar(plan_, math_, pairs_.groupOf[j], r, invR2));
     } else {
-      Scalar(math_, j, k, r, invR2);
+      DirectionTerms(j, k, r, FastPairScalar(plan_, math_, pairs_.groupOf[k], r, invR2));
     }
   }
 
@@ -158,14 +188,11 @@ class Evaluation {
     Extended sx = 0, sy = 0, sz = 0;
     for (const int j : pairs_.partners) {
       if (j == k) continue;
-      const Extended r = Dist(k, j);
-      const Extended beta = Beta(k, j);
-      const Extended A = plan_.groups[pairs_.groupOf[j]].A;
-      const Extended sigma = sigma_[(k - j) % 2 != 0];
-      sx = sx + PairTerm(A, sigma, (*rq_.X)[k] - (*rq_.X)[j], r, beta);
+      const ForceTerms& t = Terms(k, j);
+      sx = sx + t.x;
       if (rq_.XOnly) continue;
-      sy = sy + PairTerm(A, sigma, (*rq_.Y)[k] - (*rq_.Y)[j], r, beta);
-      sz = sz + PairTerm(A, sigma, (*rq_.Z)[k] - (*rq_.Z)[j], r, beta);
+      sy = sy + t.y;
+      sz = sz + t.z;
     }
     out_.FX[k] = sx;
     out_.FY[k] = sy;
@@ -177,8 +204,7 @@ class Evaluation {
   const PairList& pairs_;
   const MathRoutines& math_;
   ForceResult& out_;
-  Extended* beta_;
-  Extended* dist_;
+  PairCell* terms_;
   const int stride_;
   const int participants_;
   Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
@@ -247,11 +273,8 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   if (!MakeScalarPlan(*request.Parameters, request.Law.ExpPartOn, pairs_.usedGroups, plan)) {
     return false;
   }
-  const size_t cells = 2 * static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
-  if (beta_.size() < cells) {
-    beta_.resize(cells);
-    dist_.resize(cells);
-  }
+  const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
+  if (terms_.size() < cells) terms_.resize(cells);
   const int pairCount = static_cast<int>(pairs_.pairs.size());
   const int cpus = threads < 1 && pairCount > PairsPerThread ? UsableCpus() : 1;
   const int wanted = ThreadsFor(threads, pairCount, cpus);
@@ -259,7 +282,7 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   const PoolLease lease;
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
-  Evaluation ev(request, plan, pairs_, math_, result, beta_.data(), dist_.data(), count);
+  Evaluation ev(request, plan, pairs_, math_, result, terms_.data(), count);
   if (count > 1) {
     pool->Run(count, [&ev](int participant) { ev.Run(participant); });
   } else {

@@ -8,6 +8,8 @@
 //   core/mathkernels.h.
 // - Which pairs are needed is worked out once for each set of present taons
 //   and target slots, and kept while the next evaluations ask for the same.
+// - Each pair gives the force terms of both its directions at once, from one
+//   quotient (sigma u) / r: the row sums then only add them up.
 // - Pair scalars and row sums are spread over the process's law threads (see
 //   PoolLease in core/workerpool.h), as many as the pairs call for, in one
 //   hand-off; every sum still runs over its partners in ascending slot order,
@@ -67,6 +69,18 @@ struct PairList {
   void Build(const ForceRequest& rq);
 };
 
+// What the row sum of slot k adds for partner j: the three components of the
+// pair's force on k.
+struct ForceTerms {
+  Extended x = 0, y = 0, z = 0;
+};
+
+// Both directions of a pair (a, b), a < b: the terms on a from b, then on b
+// from a.
+struct PairCell {
+  ForceTerms ab, ba;
+};
+
 class ForceEvaluator {
  public:
   ForceEvaluator();
@@ -85,8 +99,7 @@ class ForceEvaluator {
   std::mutex mutex_;  // one evaluation at a time
   const MathRoutines& math_;
   PairList pairs_;
-  std::vector<Extended> beta_;  // pair scalar of k with partner j, by pair (Evaluation::Cell)
-  std::vector<Extended> dist_;  // distance of (k, j), same layout
+  std::vector<PairCell> terms_;  // the force terms of every pair, cell a * (n + 1) + b
 };
 
 // The number of threads that `threads` asks for: itself, or one per usable
