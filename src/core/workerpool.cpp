@@ -113,16 +113,28 @@ int WorkerPool::Run(int count, const std::function<void(int)>& body) {
   const int workers = n - 1;
   if (workers > 0) {
     body_ = &body;
-    pending_.store(static_cast<uint32_t>(workers), std::memory_order_relaxed);
-    // Each go publishes body_ and pending_ to its worker.
-    for (int i = 0; i < workers; ++i) slots_[i].go.fetch_add(1);
-    for (int i = 0; i < workers; ++i) WakeSleepers(slots_[i].go, slots_[i].sleeping);
+    // Plain stores, which the processor sends off together (a read-modify-
+    // write on each worker's line would wait for that line, worker after
+    // worker), then one fence before the looks at the sleepers: each
+    // sleeper announces itself before its last look at go.
+    for (int i = 0; i < workers; ++i) {
+      slots_[i].go.store(slots_[i].go.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_release);
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (int i = 0; i < workers; ++i) {
+      if (slots_[i].sleeping.load() > 0) slots_[i].go.notify_all();
+    }
   }
   body(0);
-  if (workers > 0) {
-    for (uint32_t left = pending_.load(std::memory_order_acquire); left != 0;
-         left = pending_.load(std::memory_order_acquire)) {
-      WaitForChange(pending_, left, callerSleeping_, FinishMicros);
+  // Each worker reports on its own line, so that the workers that end
+  // together do not queue up on one shared counter.
+  for (int i = 0; i < workers; ++i) {
+    Slot& slot = slots_[i];
+    const uint32_t run = slot.go.load(std::memory_order_relaxed);
+    for (uint32_t done = slot.done.load(std::memory_order_acquire); done != run;
+         done = slot.done.load(std::memory_order_acquire)) {
+      WaitForChange(slot.done, done, slot.callerSleeping, FinishMicros);
     }
   }
   return n;
@@ -138,9 +150,9 @@ void WorkerPool::WorkerMain(Slot& slot, int index, uint32_t seen) {
     seen = slot.go.load(std::memory_order_acquire);
     if (stop_.load()) return;
     (*body_)(index);
-    if (pending_.fetch_sub(1) == 1) {
-      WakeSleepers(pending_, callerSleeping_);
-    }
+    slot.done.store(seen, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (slot.callerSleeping.load() > 0) slot.done.notify_all();
   }
 }
 

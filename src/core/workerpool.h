@@ -1,8 +1,9 @@
 // A small pool of persistent threads that run one body on several threads at
 // once and wait for all of them: the worker threads of force evaluations.
 //
-// Work is handed off through atomics: the caller publishes a body and bumps a
-// generation counter, the workers watch it. A thread that waits spins briefly
+// Work is handed off through atomics: the caller publishes a body and bumps
+// each worker's generation counter, the worker watches it and reports back
+// through a counter of its own. A thread that waits spins briefly
 // with pause and then sleeps on a futex (std::atomic wait); no mutex is taken
 // on the way and nothing yields in a loop.
 #pragma once
@@ -80,10 +81,13 @@ class WorkerPool {
 
  private:
   // What the caller and one worker share, on a cache line of its own: the
-  // worker watches `go`, which changes once for each run it takes part in.
+  // worker watches `go`, which changes once for each run it takes part in,
+  // and sets `done` to it when its part of that run has returned.
   struct alignas(64) Slot {
     std::atomic<uint32_t> go{0};
-    std::atomic<int> sleeping{0};
+    std::atomic<int> sleeping{0};  // the worker, asleep on go
+    std::atomic<uint32_t> done{0};
+    std::atomic<int> callerSleeping{0};  // the caller, asleep on done
   };
 
   void Grow(int workers);
@@ -96,9 +100,7 @@ class WorkerPool {
   // Read by the workers of a run after their go changed.
   const std::function<void(int)>* body_ = nullptr;
   std::atomic<bool> stop_{false};
-  alignas(64) std::atomic<uint32_t> pending_{0};  // workers of the run not finished yet
-  std::atomic<int> callerSleeping_{0};            // the caller, asleep on pending_
-  int refusedAt_ = 1 << 30;                       // the worker count the system refused to reach
+  int refusedAt_ = 1 << 30;  // the worker count the system refused to reach
 };
 
 // The law threads of the process, shared by every force evaluator so that a
