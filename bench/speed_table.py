@@ -3,7 +3,8 @@
 routine, one thread against the plain law, every CPU against one thread, a
 200-step run against the long-run rate, Python run(1) in a loop against
 run(N) and, where the window was built, a run through Go against the same
-steps without the window.
+steps without the window (a long run, and a run of one step: what starting
+and stopping a run costs).
 
     python3 bench/speed_table.py [BUILD_DIR] [--repetitions N] [--quick]
 
@@ -169,10 +170,14 @@ def main():
     if os.path.exists(tools):
         os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
         w = run_bench(tools, "BM_RunInWindow|BM_RunWithoutWindow", reps, 1 if args.quick else 0)
-        window, plain = find(w, "BM_RunInWindow"), find(w, "BM_RunWithoutWindow")
-        print("\nWindow, 200 steps of the cloud   through Go   without the window   share")
-        print("  %-30s %9.1f ms %12.1f ms %8.1f %%" %
-              ("listing off", window["ms"], plain["ms"], 100 * plain["ms"] / window["ms"]))
+        print("\nWindow, the cloud, listing off   through Go   without the window   share")
+        for steps in (1000, 1):
+            window = find(w, "BM_RunInWindow/steps:%d" % steps)
+            plain = find(w, "BM_RunWithoutWindow/steps:%d" % steps)
+            if window and plain:
+                print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
+                      ("a run of %d step%s" % (steps, "s" if steps > 1 else ""), window["ms"],
+                       plain["ms"], 100 * plain["ms"] / window["ms"]))
     print("\n(%d repetitions, medians; %.0f s)" % (reps, time.time() - started))
 
 

@@ -45,9 +45,9 @@ struct Window {
     std::filesystem::remove_all(folder);
   }
 
-  // One run of RunSteps steps through the Go button.
-  void Run() {
-    const int32_t until = state.StepCount + RunSteps;
+  // One run of `steps` steps through the Go button.
+  void Run(int steps = RunSteps) {
+    const int32_t until = state.StepCount + steps;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (state.StepCount < until) return;
@@ -59,12 +59,21 @@ struct Window {
   }
 };
 
+// Runs through Go of 1 step, which is what starting and stopping a run costs,
+// and of 1000 steps, where that is a small part of the whole.
 void BM_RunInWindow(benchmark::State& state) {
   Window w;
-  for (auto _ : state) w.Run();
-  state.SetItemsProcessed(state.iterations() * RunSteps);
+  const int steps = static_cast<int>(state.range(0));
+  for (auto _ : state) w.Run(steps);
+  state.SetItemsProcessed(state.iterations() * steps);
 }
-BENCHMARK(BM_RunInWindow)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_RunInWindow)
+    ->ArgName("steps")
+    ->Arg(1)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 // The same runs with "Show Listing" ticked: the listing follows the run.
 void BM_RunWithListing(benchmark::State& state) {
@@ -85,12 +94,19 @@ BENCHMARK(BM_RunWithListing)->Unit(benchmark::kMillisecond)->MinTime(3)->UseReal
 void BM_RunWithoutWindow(benchmark::State& state) {
   Window w;
   orv::ForceEvaluator evaluator;
+  const int steps = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    for (int i = 0; i < RunSteps; ++i) orv::Step(w.state, w.form->ReadSwitches(), evaluator);
+    for (int i = 0; i < steps; ++i) orv::Step(w.state, w.form->ReadSwitches(), evaluator);
   }
-  state.SetItemsProcessed(state.iterations() * RunSteps);
+  state.SetItemsProcessed(state.iterations() * steps);
 }
-BENCHMARK(BM_RunWithoutWindow)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_RunWithoutWindow)
+    ->ArgName("steps")
+    ->Arg(1)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 void BM_RunWithEnergyWindow(benchmark::State& state) {
   Window w;

@@ -192,6 +192,7 @@ class TMainForm : public QMainWindow {
   // Shows the canvas on the screen: at once when idle or when `now`, during a
   // run at most once a display frame.
   void ShowCanvas(bool now = false);
+  bool FrameDue() const;  // whether a picture painted now would go to the screen
   SceneStyle Style() const;
 
   // Run handlers, in mainform_run.cpp.

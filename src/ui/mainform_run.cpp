@@ -98,7 +98,7 @@ void TMainForm::EndRun() {
 
 void TMainForm::FinishRun() {
   ToolsRunEnded();
-  ShowCanvas(true);  // the last step's picture
+  PaintEnsemble();  // the last step's picture, at once
   // Ticked or not, the listing shows the state the run left: no stale rows.
   ShowListing();
   if (closeRequested_) {
@@ -115,6 +115,13 @@ void TMainForm::AfterStep(GlobalState& state) {
 
 void TMainForm::ShowStep(GlobalState& state) {
   if (state.ShowTimeOn) LTime->setText(QString::number(state.StepCount));
+  // Each picture is painted afresh on a cleared canvas, and during a run one
+  // goes to the screen once a display frame: the steps in between are not
+  // painted, since no one would see their pictures.
+  if (!FrameDue()) {
+    canvasShown_ = false;
+    return;
+  }
   PaintEnsemble();
   // The listing goes with the picture: during a run, while "Show Listing" is
   // ticked, it is filled when the canvas goes to the screen, once a display

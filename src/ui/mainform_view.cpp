@@ -76,13 +76,16 @@ void TMainForm::PaintSpiral() {
   ShowCanvas();
 }
 
-void TMainForm::ShowCanvas(bool now) {
-  // During a run every step paints the canvas, but the screen is updated no
-  // more often than a display refreshes: bringing each frame to the screen
-  // would cost more than the step itself.
+bool TMainForm::FrameDue() const {
+  // During a run the screen is updated no more often than a display
+  // refreshes: bringing each step's picture to the screen would cost more
+  // than the step itself.
   constexpr int FrameMilliseconds = 15;
-  canvasShown_ =
-      now || s_.RunIdle || !frameClock_.isValid() || frameClock_.elapsed() >= FrameMilliseconds;
+  return s_.RunIdle || !frameClock_.isValid() || frameClock_.elapsed() >= FrameMilliseconds;
+}
+
+void TMainForm::ShowCanvas(bool now) {
+  canvasShown_ = now || FrameDue();
   if (!canvasShown_) return;
   area_->update(0, 0, area_->width(), PanTop());
   frameClock_.start();

@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolTip>
@@ -99,7 +101,12 @@ void DrawingArea::ResizeCanvas(int width, int height) {
 
 void DrawingArea::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), palette().window());
+  // Only what the canvas leaves uncovered is filled: a fill under all of it
+  // would cost each frame of a run as much again as the canvas itself.
+  const QRect covered(QPoint(0, 0), canvas_.deviceIndependentSize().toSize());
+  for (const QRect& bare : event->region().subtracted(covered)) {
+    painter.fillRect(bare, palette().window());
+  }
   // The canvas at its logical size; the painter clips it to the region to
   // repaint and, with the canvas's ratio that of the screen, copies its pixels.
   painter.setClipRect(event->rect());
