@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <limits>
@@ -76,6 +76,7 @@ class MainFormRunTest : public QObject {
   void goStartsAndStopsTheRunAndTheCountGoesOn();
   void timeLabelShowsStepsOnlyWhenSwitchedOn();
   void listingFollowsTheRunOnlyWhenAsked();
+  void theRunEndsShowingItsLastStep();
   void errorDuringARunReturnsToTheIdleLook();
   void aNaNTheBoundaryRulesCompareEndsTheRunIdle();
   void closingDuringARunEndsItAndCloses();
@@ -144,6 +145,24 @@ void MainFormRunTest::listingFollowsTheRunOnlyWhenAsked() {
   RunFor(f, 7);
   for (int j : {1, 2, 4}) {
     QCOMPARE(f.DaonsTable->listing().Cell(j, 2), QString::fromStdString(FormatGeneral(s.TaonY[j])));
+  }
+}
+
+// During a run only the steps whose picture goes to the screen are painted;
+// whichever step the run ends in, the canvas shows that step.
+void MainFormRunTest::theRunEndsShowingItsLastStep() {
+  WindowFixture w;
+  TMainForm& f = w.OpenTaonView();
+  GlobalState& s = f.state();
+  // Taons fast enough to move their dots at every step.
+  for (int k = 1; k <= MaxTaons; ++k) s.NextUX[k] = 0.05L / s.RunParameters.dt;
+  const QImage start = f.canvas().copy();
+  for (int steps : {1, 2, 7}) {
+    RunFor(f, steps);
+    const QImage ended = f.canvas().copy();
+    QVERIFY(ended != start);
+    f.PaintEnsemble();  // the picture of the state the run left
+    QCOMPARE(f.canvas(), ended);
   }
 }
 
