@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the speed table: the cost of each exponential and logarithm
 routine, one thread against the plain law, every CPU against one thread, a
-200-step run against the long-run rate, Python run(1) in a loop against
+200-step run against the long-run rate, what the machine allows (one-thread
+runs side by side, one per CPU), Python run(1) in a loop against
 run(N) and, where the window was built, a run through Go against the same
 steps without the window (a long run, and a run of one step: what starting
 and stopping a run costs).
@@ -40,11 +41,41 @@ def run_bench(program, pattern, repetitions, min_time):
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
         row = {"ms": b["real_time"] * scale, "cpu_ms": b["cpu_time"] * scale}
-        for key in ("per_call", "per_step", "steps/s"):
+        for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
+                    "log_near1_calls"):
             if key in b:
                 row[key] = b[key]
         medians[b["run_name"]] = row
     return medians
+
+
+def pinned_runs(program, pattern, min_time, cpus):
+    """Real times (ms) of one benchmark run at once in one process per CPU
+    of `cpus`, each pinned to its CPU."""
+    processes = []
+    for cpu in cpus:
+        command = ["taskset", "-c", str(cpu), program, "--benchmark_filter=" + pattern,
+                   "--benchmark_format=json", "--benchmark_min_time=%g" % min_time]
+        processes.append(subprocess.Popen(command, stdout=subprocess.PIPE, text=True))
+    times = []
+    for process in processes:
+        out, _ = process.communicate()
+        for b in json.loads(out)["benchmarks"]:
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+            times.append(b["real_time"] * scale)
+    return times
+
+
+def side_by_side(program, pattern, min_time):
+    """What the machine gives work on every CPU when nothing is shared but
+    the hardware: the benchmark alone on one CPU, then in one process per
+    usable CPU at once, then alone again. Returns the time alone (the mean of
+    both) and the times side by side, in ms."""
+    cpus = sorted(os.sched_getaffinity(0))
+    before = pinned_runs(program, pattern, min_time, cpus[:1])
+    together = pinned_runs(program, pattern, min_time, cpus)
+    after = pinned_runs(program, pattern, min_time, cpus[:1])
+    return (before[0] + after[0]) / 2, together
 
 
 def find(medians, name):
@@ -128,7 +159,8 @@ def main():
                 print("  %-42s %8.1f" % (label, k[key]["per_call"] * 1e9))
 
     s = run_bench(os.path.join(bench, "step_bench"),
-                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_FastStepPresent|BM_RunOf200",
+                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_FastStepPresent|BM_RunOf200|"
+                  "BM_CallsPerStep",
                   reps, min_time)
     print("\nOne thread against the plain law       plain ms  fast ms  speed-up")
     cases = [("lattice, spacing 1", "BM_TranscribedStep/params:0/spacing:10",
@@ -143,6 +175,22 @@ def main():
         if p and f:
             print("  %-34s %9.2f %8.3f %8.1fx" % (label, p["ms"], f["ms"], p["ms"] / f["ms"]))
 
+    cost = [find(k, "BM_Routine/routine:%d/near1:%d" % rn) for rn in ((5, 0), (4, 0), (4, 1))]
+    if all(cost):
+        print("\nThe calls' limit: exponentials, logarithms and logarithms next to 1 of a step")
+        print("times the inline routines' cost above        calls      limit ms  step ms  share")
+        for label, params in (("lattice, spacing 1", 0), ("three different groups", 1),
+                              ("exponential part", 2)):
+            counted = find(s, "BM_CallsPerStep/params:%d" % params)
+            fast = find(s, "BM_FastStep/params:%d/spacing:10/threads:1" % params)
+            if not (counted and fast):
+                continue
+            numbers = [counted[key] for key in ("exp_calls", "log_calls", "log_near1_calls")]
+            limit = sum(n * c["per_call"] for n, c in zip(numbers, cost)) * 1e3
+            print("  %-30s %6.0fk %5.0fk %5.0fk %8.3f %8.3f %5.0f %%" %
+                  (label, numbers[0] / 1e3, numbers[1] / 1e3, numbers[2] / 1e3, limit, fast["ms"],
+                   100 * limit / fast["ms"]))
+
     print("\nEvery CPU against one thread           1 thread  all CPUs  speed-up")
     for present in (100, 25, 10):
         one = find(s, "BM_FastStepPresent/present:%d/threads:1" % present)
@@ -150,6 +198,18 @@ def main():
         if one and every:
             print("  %3d taons                        %8.1f us %8.1f us %7.1fx" %
                   (present, one["ms"] * 1e3, every["ms"] * 1e3, one["ms"] / every["ms"]))
+
+    program, pattern = os.path.join(bench, "step_bench"), "BM_FastStepPresent/present:100/threads:"
+    alone, times = side_by_side(program, pattern + "1/", 0.5 if args.quick else 2)
+    ceiling = sum(alone / t for t in times)
+    every = run_bench(program, pattern + "-1/", reps, min_time)
+    every = find(every, pattern + "-1")
+    print("\nWhat the machine allows: %d one-thread runs side by side, one per CPU" % len(times))
+    print("  each %.0f-%.0f us a step against %.0f us alone: together %.1fx one thread" %
+          (min(times) * 1e3, max(times) * 1e3, alone * 1e3, ceiling))
+    if every:
+        print("  every CPU on one run, measured next: %.1fx one thread, %.0f %% of that" %
+              (alone / every["ms"], 100 * alone / every["ms"] / ceiling))
 
     print("\nA 200-step run against the long-run rate   per step in a run   long run   ratio")
     for threads, arg in (("1 thread", 1), ("all CPUs", -1)):

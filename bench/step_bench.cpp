@@ -7,15 +7,19 @@
 // runs on one thread, on the default count and on every CPU this process may
 // use; the ratio of a fast case to its plain case is the speed-up, measured in
 // one run. BM_RunOf200 and BM_StepWithOwnEvaluator show what a run and a
-// call cost beyond their steps. The last benchmark varies the number of present taons and reports
-// the CPU time of the whole process, worker threads included.
+// call cost beyond their steps. BM_CallsPerStep counts the exponentials and
+// logarithms of a fast step, which with the cost of each (kernel_bench) give
+// the least time that those calls alone can take. The last benchmark varies the number of present
+// taons and reports the CPU time of the whole process, worker threads included.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/global.h"
 #include "core/lawfast.h"
+#include "core/mathkernels.h"
 #include "core/run.h"
 #include "io/record.h"
 
@@ -101,6 +105,38 @@ void Fast(benchmark::State& state, const GlobalState& start, const orv::RunSwitc
   StepCopies(state, start, [&](GlobalState& s) { orv::Step(s, sw, evaluator, threads); });
 }
 
+// The exponentials and logarithms of the fast step, counted by routines that
+// call the inline x87 ones; logarithms next to 1 (the fyl2xp1 path) apart.
+struct CallCounts {
+  int64_t exp = 0, log = 0, logNearOne = 0;
+};
+CallCounts calls;
+
+Extended CountedExp(Extended x) {
+  ++calls.exp;
+  return orv::X87Exp(x);
+}
+
+Extended CountedLog(Extended x) {
+  ++(std::fabs(x - 1) < 0.29L ? calls.logNearOne : calls.log);
+  return orv::X87Log(x);
+}
+
+void BM_CallsPerStep(benchmark::State& state) {
+  static const orv::MathRoutines counted{CountedExp, CountedLog, false, false, false};
+  const int params = static_cast<int>(state.range(0));
+  orv::ForceEvaluator evaluator(counted);
+  calls = {};
+  StepCopies(state, Lattice(params, 1),
+             [&](GlobalState& s) { orv::Step(s, SwitchesFor(params), evaluator, 1); });
+  const auto perStep = [&](int64_t n) {
+    return static_cast<double>(n) / static_cast<double>(state.iterations());
+  };
+  state.counters["exp_calls"] = perStep(calls.exp);
+  state.counters["log_calls"] = perStep(calls.log);
+  state.counters["log_near1_calls"] = perStep(calls.logNearOne);
+}
+
 void BM_TranscribedCloud(benchmark::State& state) {
   Transcribed(state, SampleCloud(), orv::RunSwitches{});
 }
@@ -176,6 +212,8 @@ BENCHMARK(BM_FastStep)
     ->ArgsProduct({{0, 1, 2, 3}, {5, 10}, {1, 0, -1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// params as for BM_FastStep, at spacing 1.
+BENCHMARK(BM_CallsPerStep)->ArgName("params")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_RunOf200)
     ->ArgName("threads")
     ->Arg(1)

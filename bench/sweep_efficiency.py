@@ -6,8 +6,11 @@ thread; the serial time is that of the items run one after the other in
 this process, each on one law thread. The sweep time is that of the whole
 sweep, worker start-up included, on the default pool and on a Dask
 LocalCluster of as many single-threaded worker processes (the cluster's own
-start-up excluded, as that of a cluster already running). Give the
-benchmark CPUs of its own:
+start-up excluded, as that of a cluster already running). Beside them it
+times what the machine itself allows: the same items in as many plain
+processes side by side, each a fresh interpreter that runs its share one
+after the other, with no sweep at all; the sweep can do no better than that.
+Give the benchmark CPUs of its own:
 
     PYTHONPATH=build/python taskset -c 0-3 python3 bench/sweep_efficiency.py --workers 4
 """
@@ -16,7 +19,10 @@ import argparse
 import contextlib
 import copy
 import logging
+import os
 import pathlib
+import subprocess
+import sys
 import tempfile
 import time
 
@@ -34,6 +40,36 @@ def final_energy(item):
     ensemble.parameters = p
     ensemble.run(steps, threads=threads)
     return ensemble.kinetic_energy()
+
+
+SHARE = r"""
+import sys
+import numpy as np
+import orvanta
+cloud = orvanta.load(sys.argv[1])
+steps, count, workers, me = (int(v) for v in sys.argv[2:6])
+for i, a1 in enumerate(np.linspace(0.25, 2.0, count)):
+    if i % workers == me:
+        p = cloud.parameters.copy()
+        p[1] = a1
+        e = cloud.copy()
+        e.parameters = p
+        e.run(steps, threads=1)
+"""
+
+
+def side_by_side(steps, count, workers):
+    """Seconds for the items in `workers` plain processes at once, each a
+    fresh interpreter running every workers-th item, with no sweep."""
+    start = time.perf_counter()
+    processes = [
+        subprocess.Popen([sys.executable, "-c", SHARE, str(EXAMPLES / "cloud.ato"), str(steps),
+                          str(count), str(workers), str(me)], env=dict(os.environ))
+        for me in range(workers)]
+    for process in processes:
+        if process.wait() != 0:
+            raise SystemExit("a side-by-side process failed")
+    return time.perf_counter() - start
 
 
 def timed(work):
@@ -80,6 +116,8 @@ def main():
             serial, alone = timed(
                 lambda: [final_energy(copy.deepcopy(item)) for item in one_thread])
             print(f"{f'round {round_number}: serial':<29} {serial:8.2f} s")
+            report(f"round {round_number}: side by side", serial,
+                   side_by_side(args.steps, count, args.workers), args.workers)
             seconds, results = timed(
                 lambda: orvanta.sweep(final_energy, items, workers=args.workers))
             assert [tuple(r) for r in results] == [tuple(r) for r in alone]

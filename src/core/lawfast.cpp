@@ -262,6 +262,8 @@ void PairList::Build(const ForceRequest& rq) {
 
 ForceEvaluator::ForceEvaluator() : math_(LawRoutines()) {}
 
+ForceEvaluator::ForceEvaluator(const MathRoutines& m) : math_(m) {}
+
 bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, int threads) {
   std::lock_guard<std::mutex> lock(mutex_);
   bool anyTarget = false;

@@ -84,6 +84,9 @@ struct PairCell {
 class ForceEvaluator {
  public:
   ForceEvaluator();
+  // An evaluator on the routines m, which must outlive it, in place of the
+  // checked ones: what a benchmark counts the calls of a step with.
+  explicit ForceEvaluator(const MathRoutines& m);
 
   // The forces on every target slot. Returns false when a floating-point flag
   // that counts as an error was raised anywhere in the evaluation; the result
