@@ -59,21 +59,20 @@ struct Window {
   }
 };
 
-// Runs through Go of 1 step, which is what starting and stopping a run costs,
-// and of 1000 steps, where that is a small part of the whole.
+// Runs of 1 step, which is what starting and stopping a run costs, and of
+// 1000 steps, where that is a small part of the whole.
+void RunLengths(benchmark::internal::Benchmark* b) {
+  b->ArgName("steps")->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+}
+
+// Runs through Go.
 void BM_RunInWindow(benchmark::State& state) {
   Window w;
   const int steps = static_cast<int>(state.range(0));
   for (auto _ : state) w.Run(steps);
   state.SetItemsProcessed(state.iterations() * steps);
 }
-BENCHMARK(BM_RunInWindow)
-    ->ArgName("steps")
-    ->Arg(1)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3)
-    ->UseRealTime();
+BENCHMARK(BM_RunInWindow)->Apply(RunLengths);
 
 // The same runs with "Show Listing" ticked: the listing follows the run.
 void BM_RunWithListing(benchmark::State& state) {
@@ -100,13 +99,7 @@ void BM_RunWithoutWindow(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * steps);
 }
-BENCHMARK(BM_RunWithoutWindow)
-    ->ArgName("steps")
-    ->Arg(1)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3)
-    ->UseRealTime();
+BENCHMARK(BM_RunWithoutWindow)->Apply(RunLengths);
 
 void BM_RunWithEnergyWindow(benchmark::State& state) {
   Window w;
