@@ -22,6 +22,12 @@ import sys
 import time
 
 
+def milliseconds(benchmark):
+    """The real time of one benchmark's JSON entry, in ms."""
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[benchmark["time_unit"]]
+    return benchmark["real_time"] * scale, benchmark["cpu_time"] * scale
+
+
 def run_bench(program, pattern, repetitions, min_time):
     """Medians of real time (ms) and of the counters, by benchmark name."""
     command = [
@@ -39,8 +45,8 @@ def run_bench(program, pattern, repetitions, min_time):
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        row = {"ms": b["real_time"] * scale, "cpu_ms": b["cpu_time"] * scale}
+        real, cpu = milliseconds(b)
+        row = {"ms": real, "cpu_ms": cpu}
         for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
                     "log_near1_calls"):
             if key in b:
@@ -60,9 +66,7 @@ def pinned_runs(program, pattern, min_time, cpus):
     times = []
     for process in processes:
         out, _ = process.communicate()
-        for b in json.loads(out)["benchmarks"]:
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-            times.append(b["real_time"] * scale)
+        times += [milliseconds(b)[0] for b in json.loads(out)["benchmarks"]]
     return times
 
 

@@ -118,7 +118,7 @@ Extended CountedExp(Extended x) {
 }
 
 Extended CountedLog(Extended x) {
-  ++(std::fabs(x - 1) < 0.29L ? calls.logNearOne : calls.log);
+  ++(std::fabs(x - 1) < orv::X87LogNearOne ? calls.logNearOne : calls.log);
   return orv::X87Log(x);
 }
 

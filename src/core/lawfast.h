@@ -3,9 +3,9 @@
 //
 // - One pair scalar serves the three components of a pair; how it is computed
 //   is told in core/lawfast_scalar.h.
-// - The exponential is the C library's kernel without its errno wrapper, the
-//   logarithm the x87's own instructions inline, where they pass the check of
-//   core/mathkernels.h.
+// - The exponential and the logarithm are the x87's own instructions inline
+//   (else the C library's kernels without their errno wrappers), each where it
+//   passes the check of core/mathkernels.h.
 // - Which pairs are needed is worked out once for each set of present taons
 //   and target slots, and kept while the next evaluations ask for the same.
 // - Each pair gives the force terms of both its directions at once, from one

@@ -29,19 +29,20 @@ struct MathRoutines {
   bool Kernels = false;
 };
 
+// Where X87Log takes fyl2xp1: |x - 1| below this. fyl2xp1 is defined for
+// |x - 1| < 1 - 1/sqrt(2) = 0.2928..., and the kernel takes it below 0.29.
+inline constexpr Extended X87LogNearOne = 0.29L;
+
 // ln x with the x87's own instructions, the arithmetic of the C library's
 // logl kernel: ln 2 * log2(x) by fyl2x, and next to 1, where x - 1 is exact,
 // ln 2 * log2(1 + (x - 1)) by fyl2xp1, which keeps the digits that x loses
 // there. Chosen only when it passes the same check as the kernels.
 inline Extended X87Log(Extended x) {
-  // fyl2xp1 is defined for |x - 1| < 1 - 1/sqrt(2) = 0.2928..., and the kernel
-  // takes it below 0.29.
-  constexpr Extended NearOne = 0.29L;
   Extended ln2;
   asm("fldln2" : "=t"(ln2));
   Extended r;
   const Extended d = x - 1;
-  if (std::isless(d < 0 ? -d : d, NearOne)) {
+  if (std::isless(d < 0 ? -d : d, X87LogNearOne)) {
     asm("fyl2xp1" : "=t"(r) : "0"(d), "u"(ln2) : "st(1)");
   } else {
     asm("fyl2x" : "=t"(r) : "0"(x), "u"(ln2) : "st(1)");

@@ -122,9 +122,7 @@ int WorkerPool::Run(int count, const std::function<void(int)>& body) {
                          std::memory_order_release);
     }
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    for (int i = 0; i < workers; ++i) {
-      if (slots_[i].sleeping.load() > 0) slots_[i].go.notify_all();
-    }
+    for (int i = 0; i < workers; ++i) WakeSleepers(slots_[i].go, slots_[i].sleeping);
   }
   body(0);
   // Each worker reports on its own line, so that the workers that end
@@ -152,7 +150,7 @@ void WorkerPool::WorkerMain(Slot& slot, int index, uint32_t seen) {
     (*body_)(index);
     slot.done.store(seen, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (slot.callerSleeping.load() > 0) slot.done.notify_all();
+    WakeSleepers(slot.done, slot.callerSleeping);
   }
 }
 

@@ -3,9 +3,9 @@
 //
 // Work is handed off through atomics: the caller publishes a body and bumps
 // each worker's generation counter, the worker watches it and reports back
-// through a counter of its own. A thread that waits spins briefly
-// with pause and then sleeps on a futex (std::atomic wait); no mutex is taken
-// on the way and nothing yields in a loop.
+// through a counter of its own. A thread that waits spins briefly (see
+// SpinUntil) and then sleeps on a futex (std::atomic wait); no mutex is taken
+// on the way.
 #pragma once
 
 #include <sys/types.h>
