@@ -161,25 +161,22 @@ class Evaluation {
       // the invalid operation that the kernels may raise for them.
       const MathRoutines& lib = LibraryRoutines();
       if (p.kj) {
-        DirectionTerms(k, j, r,
-                       FastPairScalar(plan_, lib, pairs_.groupOf[j], r, InverseSquare(lib, r)));
+        DirectionTerms(k, j, r, FastPairScalar(plan_, lib, pairs_.groupOf[j], r));
       }
       if (p.jk) {
         const Extended rjk = Distance(j, k);
-        DirectionTerms(j, k, rjk,
-                       FastPairScalar(plan_, lib, pairs_.groupOf[k], rjk, InverseSquare(lib, rjk)));
+        DirectionTerms(j, k, rjk, FastPairScalar(plan_, lib, pairs_.groupOf[k], rjk));
       }
       return;
     }
-    const Extended invR2 = InverseSquare(math_, r);
     if (p.kj && p.jk) {
       Extended betaKJ, betaJK;
-      FastPairScalars(plan_, math_, pairs_.groupOf[j], pairs_.groupOf[k], r, invR2, betaKJ, betaJK);
+      FastPairScalars(plan_, math_, pairs_.groupOf[j], pairs_.groupOf[k], r, betaKJ, betaJK);
       BothDirectionTerms(k, j, r, betaKJ, betaJK);
     } else if (p.kj) {
-      DirectionTerms(k, j, r, FastPairScalar(plan_, math_, pairs_.groupOf[j], r, invR2));
+      DirectionTerms(k, j, r, FastPairScalar(plan_, math_, pairs_.groupOf[j], r));
     } else {
-      DirectionTerms(j, k, r, FastPairScalar(plan_, math_, pairs_.groupOf[k], r, invR2));
+      DirectionTerms(j, k, r, FastPairScalar(plan_, math_, pairs_.groupOf[k], r));
     }
   }
 

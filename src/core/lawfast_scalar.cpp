@@ -42,54 +42,111 @@ void PlanGroup(const TRunParameters& p, int g, const GroupReciprocals& q, Scalar
   }
 }
 
-// True when the shape term is certainly a zero reached without any error
-// flag, so that it need not be evaluated: x = q r lies in (1, 1000) and
-// x^(V / (w q r)) underflows to 0 by a wide margin. Its exponent is
-// (2.5 - x^20) / (w x) * ln x, and since ln x >= (x - 1) / x it lies below
-// -(x^20 - 2.5) (x - 1) / (w x^2), here below -20000 (exp gives exactly 0
-// below about -11400). In that box, with q, Power(w q, -1) and Power(r, -2)
-// below 1e2000, every factor of the bracket stays far inside the range, so
-// the term is 0 times a finite number.
-bool Vanishes(const GroupPlan& g, int t, Extended x, bool pairModerate) {
-  if (!pairModerate || !g.moderate[t] || !std::isgreater(x, 1) || !std::isless(x, 1000)) {
-    return false;
-  }
+// Where a shape term is certainly a zero reached without any error flag, so
+// that it need not be evaluated: x = q r from VanishFrom(w) on and below 1000,
+// with q, Power(w q, -1) and Power(r, -2) below 1e2000. Its exponent
+// V / (w q r) * ln x is (2.5 - x^20) / (w x) * ln x, which for x > 1.05 falls
+// as x grows; since ln x >= 2 (x - 1) / (x + 1) for x >= 1 it lies below
+// -(x^20 - 2.5) * 2 (x - 1) / ((x + 1) w x), and VanishFrom takes the first x
+// where that bound is below -12000. The computed exponent differs from the
+// exact one by a few roundings, far less than the margin to -11500, below
+// which PowerOrZero gives 0 (exp gives exactly 0 below about -11400). In that
+// box every factor of the bracket stays far inside the range, so the term is
+// 0 times a finite number.
+constexpr Extended VanishBelow = 1000;
+
+constexpr bool VanishBound(Extended w, Extended x) {
   const Extended x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
-  return std::isgreater((x16 * x4 - 2.5L) * (x - 1), 20000 * ShapeWidth[t] * x2);
+  return (x16 * x4 - 2.5L) * 2 * (x - 1) > 12000 * w * x * (x + 1);
+}
+
+// The first x of [1.05, VanishBelow) where VanishBound holds, found by
+// bisection down to a relative width of 2^-40 and taken from its upper end,
+// where the computed bound holds (its few roundings are far inside the margin
+// to -11500); VanishBelow when none is (no term then vanishes).
+constexpr Extended VanishFrom(Extended w) {
+  Extended lo = 1.05L, hi = VanishBelow;
+  if (!VanishBound(w, hi)) return VanishBelow;
+  while (hi - lo > hi * 0x1p-40L) {
+    const Extended mid = (lo + hi) / 2;
+    (VanishBound(w, mid) ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+constexpr std::array<Extended, ShapeTermCount> VanishStart = {
+    VanishFrom(ShapeWidth[0]), VanishFrom(ShapeWidth[1]), VanishFrom(ShapeWidth[2]),
+    VanishFrom(ShapeWidth[3]), VanishFrom(ShapeWidth[4])};
+
+}  // namespace
+
+Extended ShapeVanishStart(int t) {
+  return VanishStart[t];
+}
+
+namespace {
+
+bool Vanishes(const GroupPlan& g, int t, Extended x, bool pairModerate) {
+  return pairModerate && g.moderate[t] && std::isgreaterequal(x, VanishStart[t]) &&
+         std::isless(x, VanishBelow);
+}
+
+// The exponential and logarithm of the scalar code. Where both inline x87
+// forms were chosen they are written in place, so that no call path is left
+// in the code and the values in flight can stay in the x87 registers (a call
+// may change every one of them); otherwise they go through the routines.
+struct InlineMath {
+  Extended Exp(Extended x) const { return X87Exp(x); }
+  Extended Log(Extended x) const { return X87Log(x); }
+};
+struct RoutineMath {
+  const MathRoutines& m;
+  Extended Exp(Extended x) const { return LawExp(m, x); }
+  Extended Log(Extended x) const { return LawLog(m, x); }
+};
+
+// Power(r, -2) from ln r, as Power computes it.
+template <class Math>
+Extended InverseSquareOf(const Math& m, Extended r) {
+  return m.Exp(-2 * m.Log(r));
 }
 
 // Power(x, y) from ln x, where an exponent far below the range gives the 0
 // that exp gives.
-Extended PowerOrZero(const MathRoutines& m, Extended y, Extended lnx) {
+template <class Math>
+Extended PowerOrZero(const Math& m, Extended y, Extended lnx) {
   const Extended e = y * lnx;
-  return std::isless(e, -11500.0L) ? 0 : LawExp(m, e);
+  return std::isless(e, -11500.0L) ? 0 : m.Exp(e);
 }
 
-Extended FastShape(const GroupPlan& g, const MathRoutines& m, int t, Extended r, Extended invR2,
+template <class Math>
+Extended FastShape(const GroupPlan& g, const Math& m, int t, Extended r, Extended invR2,
                    bool pairModerate) {
   const Extended x = g.q[t] * r;
   if (Vanishes(g, t, x, pairModerate)) return 0;
-  const Extended L = LawLog(m, x);
-  const Extended lnWqr = g.wqIsQ[t] ? L : LawLog(m, g.wq[t] * r);
-  const Extended x20 = LawExp(m, 20 * L);
-  const Extended invWqr = LawExp(m, -1 * lnWqr);
-  const Extended x18 = LawExp(m, 18 * L);
+  const Extended L = m.Log(x);
+  const Extended lnWqr = g.wqIsQ[t] ? L : m.Log(g.wq[t] * r);
+  const Extended x20 = m.Exp(20 * L);
+  const Extended invWqr = m.Exp(-1 * lnWqr);
+  const Extended x18 = m.Exp(18 * L);
   const Extended V = 2.5L - x20;
   return PowerOrZero(m, V * invWqr, L) *
          ((1 - L) * V * invR2 * g.invWq[t] - L * x18 * 200 * g.q[t]);
 }
 
-Extended FastExponential(const GroupPlan& g, const MathRoutines& m, Extended r) {
+template <class Math>
+Extended FastExponential(const GroupPlan& g, const Math& m, Extended r) {
   if (!(r > g.G)) return 0;
   const Extended d = r - g.G;
-  const Extended lnD = LawLog(m, d);
-  const Extended decay = LawExp(m, g.expRate / d);
-  return g.expFactor * LawExp(m, -2 * lnD) * decay;
+  const Extended lnD = m.Log(d);
+  const Extended decay = m.Exp(g.expRate / d);
+  return g.expFactor * m.Exp(-2 * lnD) * decay;
 }
 
 // Term t of the pair scalar for group g.
-Extended FastTerm(const ScalarPlan& plan, const MathRoutines& m, const GroupPlan& g, int t,
-                  Extended r, Extended invR2) {
+template <class Math>
+Extended FastTerm(const ScalarPlan& plan, const Math& m, const GroupPlan& g, int t, Extended r,
+                  Extended invR2) {
   const bool pairModerate = std::isless(invR2, Moderate);
   if (t < GTerm) return FastShape(g, m, t, r, invR2, pairModerate);
   return plan.expOn ? FastExponential(g, m, r)
@@ -98,6 +155,33 @@ Extended FastTerm(const ScalarPlan& plan, const MathRoutines& m, const GroupPlan
 
 Extended Combine(const Extended (&terms)[ShapeTermCount]) {
   return CombineTerms(terms[0], terms[1], terms[2], terms[3], terms[4]);
+}
+
+template <class Math>
+Extended PairScalarWith(const ScalarPlan& plan, const Math& m, int g, Extended r) {
+  const Extended invR2 = InverseSquareOf(m, r);
+  Extended terms[ShapeTermCount];
+  for (int t = 0; t < ShapeTermCount; ++t) {
+    terms[t] = FastTerm(plan, m, plan.groups[g], t, r, invR2);
+  }
+  return Combine(terms);
+}
+
+template <class Math>
+void PairScalarsWith(const ScalarPlan& plan, const Math& m, int a, int b, Extended r,
+                     Extended& betaA, Extended& betaB) {
+  const Extended invR2 = InverseSquareOf(m, r);
+  Extended ta[ShapeTermCount], tb[ShapeTermCount];
+  for (int t = 0; t < ShapeTermCount; ++t) {
+    ta[t] = FastTerm(plan, m, plan.groups[a], t, r, invR2);
+    tb[t] = plan.sameTerm[a][b][t] ? ta[t] : FastTerm(plan, m, plan.groups[b], t, r, invR2);
+  }
+  betaA = Combine(ta);
+  betaB = Combine(tb);
+}
+
+bool InlinesBoth(const MathRoutines& m) {
+  return m.InlineExp && m.InlineLog;
 }
 
 }  // namespace
@@ -120,24 +204,18 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 
   return !RaisedFloatError(kind);
 }
 
-Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r,
-                        Extended invR2) {
-  Extended terms[ShapeTermCount];
-  for (int t = 0; t < ShapeTermCount; ++t) {
-    terms[t] = FastTerm(plan, m, plan.groups[g], t, r, invR2);
-  }
-  return Combine(terms);
+Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r) {
+  return InlinesBoth(m) ? PairScalarWith(plan, InlineMath{}, g, r)
+                        : PairScalarWith(plan, RoutineMath{m}, g, r);
 }
 
 void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
-                     Extended invR2, Extended& betaA, Extended& betaB) {
-  Extended ta[ShapeTermCount], tb[ShapeTermCount];
-  for (int t = 0; t < ShapeTermCount; ++t) {
-    ta[t] = FastTerm(plan, m, plan.groups[a], t, r, invR2);
-    tb[t] = plan.sameTerm[a][b][t] ? ta[t] : FastTerm(plan, m, plan.groups[b], t, r, invR2);
+                     Extended& betaA, Extended& betaB) {
+  if (InlinesBoth(m)) {
+    PairScalarsWith(plan, InlineMath{}, a, b, r, betaA, betaB);
+  } else {
+    PairScalarsWith(plan, RoutineMath{m}, a, b, r, betaA, betaB);
   }
-  betaA = Combine(ta);
-  betaB = Combine(tb);
 }
 
 }  // namespace orv

@@ -8,6 +8,9 @@
 // - Inside a shape term the independent calls stand side by side (the two
 //   logarithms, then the three powers that need only them, then the last
 //   power), so that the processor overlaps their latencies.
+// - A shape term whose power is certainly 0 (ShapeVanishStart) is not
+//   evaluated.
+// - Where both inline x87 routines were chosen, they are written in place.
 // - Reciprocals, the powers (w * q)^-1 and the constant factors of the
 //   exponential part are computed once per evaluation, for the groups in use.
 // - A term that the groups of both slots give alike is computed once for both
@@ -49,19 +52,17 @@ struct ScalarPlan {
 bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 4>& used,
                     ScalarPlan& plan);
 
-// Power(r, -2) with the routines m.
-inline Extended InverseSquare(const MathRoutines& m, Extended r) {
-  return LawExp(m, -2 * LawLog(m, r));
-}
+// The x = q r from which shape term t (below 1000, with q, Power(w * q, -1)
+// and Power(r, -2) below 1e2000) is taken as 0 without being evaluated: from
+// there on its power is certainly 0.
+Extended ShapeVanishStart(int t);
 
-// The pair scalar for a partner of group g at distance r; invR2 is
-// InverseSquare(r).
-Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r,
-                        Extended invR2);
+// The pair scalar for a partner of group g at distance r.
+Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r);
 
 // The pair scalars of one distance for partners of groups a and b at once,
 // each term that the two share computed once.
 void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
-                     Extended invR2, Extended& betaA, Extended& betaB);
+                     Extended& betaA, Extended& betaB);
 
 }  // namespace orv

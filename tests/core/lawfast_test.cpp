@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/lawfast_scalar.h"
 #include "core/lawtest.h"
 #include "core/workerpool.h"
 #include "support/states.h"
@@ -146,6 +147,31 @@ TEST(ForceEvaluator, GivesTheBitsOfThePlainLawForALonePairAtEveryDistance) {
       ASSERT_TRUE(evaluator.Evaluate(rq, got, 1));
       EXPECT_TRUE(SameForces(got, Transcribed(s, rq.Target, false, rq.Law)))
           << "r = " << s.TaonX[80] << " exp " << expPart;
+    }
+  }
+}
+
+// The evaluator skips a shape term from ShapeVanishStart on; the plain law
+// must give exactly 0 there, without an error flag, for every q in the range
+// the skip allows. Just below the start the term must still be non-zero, so
+// that the skip covers the zeros a step meets.
+TEST(ForceEvaluator, TermsTakenAsVanishingAreZeroInThePlainLaw) {
+  for (int t = 0; t < ShapeTermCount; ++t) {
+    const Extended start = ShapeVanishStart(t), w = ShapeWidth[t];
+    SCOPED_TRACE(t);
+    ASSERT_GT(start, 1.05L);
+    ASSERT_LT(start, 2);
+    for (Extended q : {1.0L, 0.2058L, 1.029L / 3.3L, 7.5L}) {
+      for (Extended x : {start, std::nextafter(start, 2.0L), start * 1.001L, 2.0L, 30.0L, 999.9L}) {
+        const Extended r = x / q;
+        if (!(q * r >= start)) continue;  // r rounded below the start
+        ClearFloatFlags();
+        const Extended phi = ShapeTerm(q, w, r);
+        FloatError::Kind kind;
+        EXPECT_FALSE(RaisedFloatError(kind)) << "x = " << x << " q = " << q;
+        EXPECT_EQ(phi, 0) << "x = " << x << " q = " << q;
+      }
+      EXPECT_NE(ShapeTerm(q, w, start * 0.97L / q), 0) << "q = " << q;
     }
   }
 }
