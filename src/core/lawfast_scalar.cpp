@@ -11,6 +11,9 @@ namespace {
 // The evaluator's own tests compare quietly: a NaN must raise no flag that
 // the plain law would not raise.
 constexpr Extended Moderate = 1e2000L;
+// Distances above this have Power(r, -2) = exp(-2 ln r) below 1e1998, so
+// below Moderate.
+constexpr Extended ModerateDistance = 1e-999L;
 
 bool SameBits(Extended a, Extended b) {
   return std::memcmp(&a, &b, ExtendedBytes) == 0;
@@ -143,26 +146,37 @@ Extended FastExponential(const GroupPlan& g, const Math& m, Extended r) {
   return g.expFactor * m.Exp(-2 * lnD) * decay;
 }
 
-// Term t of the pair scalar for group g.
+// Term t of the pair scalar for group g; pairModerate: r above ModerateDistance.
 template <class Math>
 Extended FastTerm(const ScalarPlan& plan, const Math& m, const GroupPlan& g, int t, Extended r,
-                  Extended invR2) {
-  const bool pairModerate = std::isless(invR2, Moderate);
+                  Extended invR2, bool pairModerate) {
   if (t < GTerm) return FastShape(g, m, t, r, invR2, pairModerate);
   return plan.expOn ? FastExponential(g, m, r)
                     : -ShapeWeight[GTerm] * FastShape(g, m, GTerm, r, invR2, pairModerate);
+}
+
+// True when a shape term of group g at r needs evaluating, and so r^-2.
+bool AnyShapeLives(const ScalarPlan& plan, const GroupPlan& g, Extended r, bool pairModerate) {
+  for (int t = 0; t < plan.shapeTerms; ++t) {
+    if (!Vanishes(g, t, g.q[t] * r, pairModerate)) return true;
+  }
+  return false;
 }
 
 Extended Combine(const Extended (&terms)[ShapeTermCount]) {
   return CombineTerms(terms[0], terms[1], terms[2], terms[3], terms[4]);
 }
 
+// The pair scalars take r^-2 only where a shape term needs it: far apart,
+// where every shape term vanishes, they skip its logarithm and exponential.
 template <class Math>
 Extended PairScalarWith(const ScalarPlan& plan, const Math& m, int g, Extended r) {
-  const Extended invR2 = InverseSquareOf(m, r);
+  const bool pairModerate = std::isgreater(r, ModerateDistance);
+  const GroupPlan& gp = plan.groups[g];
+  const Extended invR2 = AnyShapeLives(plan, gp, r, pairModerate) ? InverseSquareOf(m, r) : 0;
   Extended terms[ShapeTermCount];
   for (int t = 0; t < ShapeTermCount; ++t) {
-    terms[t] = FastTerm(plan, m, plan.groups[g], t, r, invR2);
+    terms[t] = FastTerm(plan, m, gp, t, r, invR2, pairModerate);
   }
   return Combine(terms);
 }
@@ -170,11 +184,15 @@ Extended PairScalarWith(const ScalarPlan& plan, const Math& m, int g, Extended r
 template <class Math>
 void PairScalarsWith(const ScalarPlan& plan, const Math& m, int a, int b, Extended r,
                      Extended& betaA, Extended& betaB) {
-  const Extended invR2 = InverseSquareOf(m, r);
+  const bool pairModerate = std::isgreater(r, ModerateDistance);
+  const GroupPlan &ga = plan.groups[a], &gb = plan.groups[b];
+  const bool live = AnyShapeLives(plan, ga, r, pairModerate) ||
+                    (a != b && AnyShapeLives(plan, gb, r, pairModerate));
+  const Extended invR2 = live ? InverseSquareOf(m, r) : 0;
   Extended ta[ShapeTermCount], tb[ShapeTermCount];
   for (int t = 0; t < ShapeTermCount; ++t) {
-    ta[t] = FastTerm(plan, m, plan.groups[a], t, r, invR2);
-    tb[t] = plan.sameTerm[a][b][t] ? ta[t] : FastTerm(plan, m, plan.groups[b], t, r, invR2);
+    ta[t] = FastTerm(plan, m, ga, t, r, invR2, pairModerate);
+    tb[t] = plan.sameTerm[a][b][t] ? ta[t] : FastTerm(plan, m, gb, t, r, invR2, pairModerate);
   }
   betaA = Combine(ta);
   betaB = Combine(tb);
