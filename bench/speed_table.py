@@ -48,7 +48,7 @@ def run_bench(program, pattern, repetitions, min_time):
         real, cpu = milliseconds(b)
         row = {"ms": real, "cpu_ms": cpu}
         for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
-                    "log_near1_calls"):
+                    "log_near1_calls", "step_ms", "inline_limit_ms", "kernel_limit_ms"):
             if key in b:
                 row[key] = b[key]
         medians[b["run_name"]] = row
@@ -164,7 +164,7 @@ def main():
 
     s = run_bench(os.path.join(bench, "step_bench"),
                   "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_FastStepPresent|BM_RunOf200|"
-                  "BM_CallsPerStep",
+                  "BM_CallsLimit",
                   reps, min_time)
     print("\nOne thread against the plain law       plain ms  fast ms  speed-up")
     cases = [("lattice, spacing 1", "BM_TranscribedStep/params:0/spacing:10",
@@ -179,21 +179,19 @@ def main():
         if p and f:
             print("  %-34s %9.2f %8.3f %8.1fx" % (label, p["ms"], f["ms"], p["ms"] / f["ms"]))
 
-    cost = [find(k, "BM_Routine/routine:%d/near1:%d" % rn) for rn in ((5, 0), (4, 0), (4, 1))]
-    if all(cost):
-        print("\nThe calls' limit: exponentials, logarithms and logarithms next to 1 of a step")
-        print("times the inline routines' cost above        calls      limit ms  step ms  share")
-        for label, params in (("lattice, spacing 1", 0), ("three different groups", 1),
-                              ("exponential part", 2)):
-            counted = find(s, "BM_CallsPerStep/params:%d" % params)
-            fast = find(s, "BM_FastStep/params:%d/spacing:10/threads:1" % params)
-            if not (counted and fast):
-                continue
-            numbers = [counted[key] for key in ("exp_calls", "log_calls", "log_near1_calls")]
-            limit = sum(n * c["per_call"] for n, c in zip(numbers, cost)) * 1e3
-            print("  %-30s %6.0fk %5.0fk %5.0fk %8.3f %8.3f %5.0f %%" %
-                  (label, numbers[0] / 1e3, numbers[1] / 1e3, numbers[2] / 1e3, limit, fast["ms"],
-                   100 * limit / fast["ms"]))
+    print("\nThe calls' limit: the exponentials, logarithms and logarithms next to 1 of one")
+    print("step, replayed as independent calls right after each step, through the C library's")
+    print("kernels and through the inline routines; share = limit / step")
+    print("                                 calls             step ms   kernels     inline")
+    for label, params in (("lattice, spacing 1", 0), ("three different groups", 1),
+                          ("exponential part", 2)):
+        c = find(s, "BM_CallsLimit/params:%d" % params)
+        if not c:
+            continue
+        print("  %-24s %5.0fk %4.0fk %4.0fk %8.3f %5.2f %3.0f %% %5.2f %3.0f %%" %
+              (label, c["exp_calls"] / 1e3, c["log_calls"] / 1e3, c["log_near1_calls"] / 1e3,
+               c["step_ms"], c["kernel_limit_ms"], 100 * c["kernel_limit_ms"] / c["step_ms"],
+               c["inline_limit_ms"], 100 * c["inline_limit_ms"] / c["step_ms"]))
 
     print("\nEvery CPU against one thread           1 thread  all CPUs  speed-up")
     for present in (100, 25, 10):

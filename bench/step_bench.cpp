@@ -7,15 +7,18 @@
 // runs on one thread, on the default count and on every CPU this process may
 // use; the ratio of a fast case to its plain case is the speed-up, measured in
 // one run. BM_RunOf200 and BM_StepWithOwnEvaluator show what a run and a
-// call cost beyond their steps. BM_CallsPerStep counts the exponentials and
-// logarithms of a fast step, which with the cost of each (kernel_bench) give
-// the least time that those calls alone can take. The last benchmark varies the number of present
+// call cost beyond their steps. BM_CallsLimit replays the exponentials and
+// logarithms of a fast step as independent calls, the least time that those
+// calls alone can take, between steps. The last benchmark varies the number of present
 // taons and reports the CPU time of the whole process, worker threads included.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "core/global.h"
 #include "core/lawfast.h"
@@ -105,36 +108,79 @@ void Fast(benchmark::State& state, const GlobalState& start, const orv::RunSwitc
   StepCopies(state, start, [&](GlobalState& s) { orv::Step(s, sw, evaluator, threads); });
 }
 
-// The exponentials and logarithms of the fast step, counted by routines that
+// The exponentials and logarithms of one fast step, recorded by routines that
 // call the inline x87 ones; logarithms next to 1 (the fyl2xp1 path) apart.
-struct CallCounts {
-  int64_t exp = 0, log = 0, logNearOne = 0;
+struct RecordedCalls {
+  std::vector<Extended> exp, log, logNearOne;
 };
-CallCounts calls;
+RecordedCalls recorded;
 
-Extended CountedExp(Extended x) {
-  ++calls.exp;
+Extended RecordingExp(Extended x) {
+  recorded.exp.push_back(x);
   return orv::X87Exp(x);
 }
 
-Extended CountedLog(Extended x) {
-  ++(std::fabs(x - 1) < orv::X87LogNearOne ? calls.logNearOne : calls.log);
+Extended RecordingLog(Extended x) {
+  (std::fabs(x - 1) < orv::X87LogNearOne ? recorded.logNearOne : recorded.log).push_back(x);
   return orv::X87Log(x);
 }
 
-void BM_CallsPerStep(benchmark::State& state) {
-  static const orv::MathRoutines counted{CountedExp, CountedLog, false, false, false};
+// Every recorded argument through f, as independent calls: the least time
+// that the calls of a step can take with that routine.
+template <class F>
+void Replay(const std::vector<Extended>& xs, std::vector<Extended>& ys, F f) {
+  for (size_t i = 0; i < xs.size(); ++i) ys[i] = f(xs[i]);
+  benchmark::DoNotOptimize(ys.data());
+  benchmark::ClobberMemory();
+}
+
+// The calls' limit of a one-thread step: its exact exponentials and
+// logarithms replayed as independent calls, once through the inline routines
+// and once through the C library's kernels, each right after a step, so that
+// the machine's drift touches step and limit alike. Reports the calls per
+// step, the step's time and both limits in milliseconds.
+void BM_CallsLimit(benchmark::State& state) {
+  static const orv::MathRoutines recording{RecordingExp, RecordingLog, false, false, false};
   const int params = static_cast<int>(state.range(0));
-  orv::ForceEvaluator evaluator(counted);
-  calls = {};
-  StepCopies(state, Lattice(params, 1),
-             [&](GlobalState& s) { orv::Step(s, SwitchesFor(params), evaluator, 1); });
-  const auto perStep = [&](int64_t n) {
-    return static_cast<double>(n) / static_cast<double>(state.iterations());
+  const GlobalState start = Lattice(params, 1);
+  recorded = {};
+  {
+    orv::ForceEvaluator counting(recording);
+    GlobalState s = start;
+    orv::Step(s, SwitchesFor(params), counting, 1);
+  }
+  const std::optional<orv::MathRoutines> found = orv::WrapperFreeRoutines();
+  const orv::MathRoutines kernels = found ? *found : orv::LibraryRoutines();
+  std::vector<Extended> ys(recorded.exp.size() + recorded.log.size() + recorded.logNearOne.size());
+  orv::ForceEvaluator evaluator;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration step{}, inlined{}, library{};
+  for (auto _ : state) {
+    GlobalState s = start;
+    const Clock::time_point t0 = Clock::now();
+    orv::Step(s, SwitchesFor(params), evaluator, 1);
+    const Clock::time_point t1 = Clock::now();
+    Replay(recorded.exp, ys, [](Extended x) { return orv::X87Exp(x); });
+    Replay(recorded.log, ys, [](Extended x) { return orv::X87Log(x); });
+    Replay(recorded.logNearOne, ys, [](Extended x) { return orv::X87Log(x); });
+    const Clock::time_point t2 = Clock::now();
+    Replay(recorded.exp, ys, kernels.Exp);
+    Replay(recorded.log, ys, kernels.Log);
+    Replay(recorded.logNearOne, ys, kernels.Log);
+    const Clock::time_point t3 = Clock::now();
+    step += t1 - t0, inlined += t2 - t1, library += t3 - t2;
+    benchmark::DoNotOptimize(s.NextX[1]);
+  }
+  const auto ms = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count() /
+           static_cast<double>(state.iterations());
   };
-  state.counters["exp_calls"] = perStep(calls.exp);
-  state.counters["log_calls"] = perStep(calls.log);
-  state.counters["log_near1_calls"] = perStep(calls.logNearOne);
+  state.counters["exp_calls"] = static_cast<double>(recorded.exp.size());
+  state.counters["log_calls"] = static_cast<double>(recorded.log.size());
+  state.counters["log_near1_calls"] = static_cast<double>(recorded.logNearOne.size());
+  state.counters["step_ms"] = ms(step);
+  state.counters["inline_limit_ms"] = ms(inlined);
+  state.counters["kernel_limit_ms"] = ms(library);
 }
 
 void BM_TranscribedCloud(benchmark::State& state) {
@@ -213,7 +259,7 @@ BENCHMARK(BM_FastStep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // params as for BM_FastStep, at spacing 1.
-BENCHMARK(BM_CallsPerStep)->ArgName("params")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_CallsLimit)->ArgName("params")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_RunOf200)
     ->ArgName("threads")
     ->Arg(1)
