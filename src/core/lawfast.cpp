@@ -183,11 +183,12 @@ class Evaluation {
   // The force components of target k, summed in ascending partner order.
   void SumRow(int k) {
     Extended sx = 0, sy = 0, sz = 0;
+    const bool xOnly = rq_.XOnly;  // a local, so that the compiler takes the test out of the loop
     for (const int j : pairs_.partners) {
       if (j == k) continue;
       const ForceTerms& t = Terms(k, j);
       sx = sx + t.x;
-      if (rq_.XOnly) continue;
+      if (xOnly) continue;
       sy = sy + t.y;
       sz = sz + t.z;
     }
