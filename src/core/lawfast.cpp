@@ -43,8 +43,8 @@ class Evaluation {
   }
 
   // One participant's part: pair scalars until none is left, then, once every
-  // participant is done with them, row sums until none is left. Each thread
-  // tests its own flags.
+  // participant is done with them, row sums (each with the request's work on
+  // its slot) until none is left. Each thread tests its own flags.
   void Run(int participant) {
     ClearFloatFlags();
     const int count = static_cast<int>(pairs_.pairs.size());
@@ -195,6 +195,7 @@ class Evaluation {
     out_.FX[k] = sx;
     out_.FY[k] = sy;
     out_.FZ[k] = sz;
+    if (rq_.AfterSum.Run != nullptr) rq_.AfterSum.Run(rq_.AfterSum.Context, k, sx, sy, sz);
   }
 
   const ForceRequest& rq_;

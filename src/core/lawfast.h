@@ -27,6 +27,17 @@
 
 namespace orv {
 
+// Work on one target slot k with its force, done as soon as that force is
+// summed, on the thread that summed it: what the caller would otherwise do
+// slot by slot once the evaluation is over, spread over the law threads. It
+// runs after every pair scalar of the evaluation, so it may change the
+// positions the request points to, but only slot k's own data. The error
+// flags it raises fail the evaluation like those of the law.
+struct SlotWork {
+  void (*Run)(void* context, int k, Extended fx, Extended fy, Extended fz) = nullptr;
+  void* Context = nullptr;
+};
+
 // What one evaluation needs: the slots whose force is wanted and where every
 // taon stands at that moment.
 struct ForceRequest {
@@ -38,7 +49,8 @@ struct ForceRequest {
   const TRunParameters* Parameters = nullptr;
   LawSwitches Law;
   SlotArray<bool> Target{};  // slots whose force is wanted
-  bool XOnly = false;        // only the x component
+  bool XOnly = false;        // only the x component (fy and fz of AfterSum are then 0)
+  SlotWork AfterSum;         // none unless Run is set
 };
 
 // The request for the positions and parameters held in state.

@@ -18,7 +18,9 @@ int32_t NextStepNumber(int32_t step) {
 namespace {
 
 // One part of the integration: the slots it moves, in order, and whether
-// they move in x only. Every slot of a phase is moved, then every one copied.
+// they move in x only. Every slot of a phase is moved, then every one copied
+// (the fast form moves and copies each as soon as its force is known: the same
+// numbers, since a slot's move and copy touch only that slot's entries).
 struct Phase {
   std::vector<int> slots;
   bool xOnly = false;
@@ -65,22 +67,24 @@ void MoveZ(GlobalState& s, int i, Extended f, const RunSwitches& sw) {
   Move(s.NextZ, s.NextUZ, i, f, sw, s.RunParameters.dt);
 }
 
-void CopyBack(GlobalState& s, const Phase& phase) {
-  for (int i : phase.slots) {
-    s.TaonX[i] = s.NextX[i];
-    s.TaonUX[i] = s.NextUX[i];
-    if (!phase.xOnly) {
-      s.TaonY[i] = s.NextY[i];
-      s.TaonUY[i] = s.NextUY[i];
-      s.TaonZ[i] = s.NextZ[i];
-      s.TaonUZ[i] = s.NextUZ[i];
-    }
-    s.ViewX[i] = s.NextX[i];
-    if (!phase.xOnly) {
-      s.ViewY[i] = s.NextY[i];
-      s.ViewZ[i] = s.NextZ[i];
-    }
+void CopyBackSlot(GlobalState& s, int i, bool xOnly) {
+  s.TaonX[i] = s.NextX[i];
+  s.TaonUX[i] = s.NextUX[i];
+  if (!xOnly) {
+    s.TaonY[i] = s.NextY[i];
+    s.TaonUY[i] = s.NextUY[i];
+    s.TaonZ[i] = s.NextZ[i];
+    s.TaonUZ[i] = s.NextUZ[i];
   }
+  s.ViewX[i] = s.NextX[i];
+  if (!xOnly) {
+    s.ViewY[i] = s.NextY[i];
+    s.ViewZ[i] = s.NextZ[i];
+  }
+}
+
+void CopyBack(GlobalState& s, const Phase& phase) {
+  for (int i : phase.slots) CopyBackSlot(s, i, phase.xOnly);
 }
 
 // ---- the plain form: one force call at a time, each checked -----------------
@@ -116,25 +120,37 @@ void TranscribedPhases(GlobalState& w, const std::vector<Phase>& phases, const R
 
 // ---- the fast form: all forces of a phase at once ---------------------------
 
+// What a fast phase does with the force of each of its slots: the slot is
+// moved and copied back at once, on the law thread that summed its force.
+// Slots move and copy independently (each reads and writes only its own
+// entries), so this gives the numbers of moving every slot, then copying
+// every one.
+struct PhaseMoves {
+  GlobalState& w;
+  const RunSwitches& sw;
+  bool xOnly;
+};
+
+void MoveAndCopyBack(void* context, int i, Extended fx, Extended fy, Extended fz) {
+  const PhaseMoves& m = *static_cast<const PhaseMoves*>(context);
+  MoveX(m.w, i, fx, m.sw);
+  if (!m.xOnly) {
+    MoveY(m.w, i, fy, m.sw);
+    MoveZ(m.w, i, fz, m.sw);
+  }
+  CopyBackSlot(m.w, i, m.xOnly);
+}
+
 // False when an error flag was raised; w is then half-done and must be dropped.
 bool FastPhase(GlobalState& w, const Phase& phase, const RunSwitches& sw, ForceEvaluator& evaluator,
                int threads) {
   ForceRequest request = RequestFor(w, sw.law);
   for (int i : phase.slots) request.Target[i] = true;
   request.XOnly = phase.xOnly;
+  PhaseMoves moves{w, sw, phase.xOnly};
+  request.AfterSum = {&MoveAndCopyBack, &moves};
   ForceResult f;
-  if (!evaluator.Evaluate(request, f, threads)) return false;
-  ClearFloatFlags();
-  for (int i : phase.slots) {
-    MoveX(w, i, f.FX[i], sw);
-    if (phase.xOnly) continue;
-    MoveY(w, i, f.FY[i], sw);
-    MoveZ(w, i, f.FZ[i], sw);
-  }
-  FloatError::Kind kind;
-  if (RaisedFloatError(kind)) return false;
-  CopyBack(w, phase);
-  return true;
+  return evaluator.Evaluate(request, f, threads);
 }
 
 // ---- one step on a working copy, committed only when it succeeded -----------
