@@ -7,7 +7,7 @@
 //   logarithm is that of x.
 // - Inside a shape term the independent calls stand side by side (the two
 //   logarithms, then the three powers that need only them, then the last
-//   power), so that the processor overlaps their latencies.
+//   power), so that the processor overlaps what it can of their latencies.
 // - A shape term whose power is certainly 0 (ShapeVanishStart) is not
 //   evaluated.
 // - Where both inline x87 routines were chosen, they are written in place.
