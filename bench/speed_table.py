@@ -48,7 +48,8 @@ def run_bench(program, pattern, repetitions, min_time):
         real, cpu = milliseconds(b)
         row = {"ms": real, "cpu_ms": cpu}
         for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
-                    "log_near1_calls", "step_ms", "inline_limit_ms", "kernel_limit_ms"):
+                    "log_near1_calls", "step_ms", "inline_limit_ms", "kernel_limit_ms",
+                    "one_thread_us", "every_cpu_us", "speed_up"):
             if key in b:
                 row[key] = b[key]
         medians[b["run_name"]] = row
@@ -164,7 +165,7 @@ def main():
 
     s = run_bench(os.path.join(bench, "step_bench"),
                   "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_FastStepPresent|BM_RunOf200|"
-                  "BM_CallsLimit",
+                  "BM_CallsLimit|BM_EveryCpuAgainstOne",
                   reps, min_time)
     print("\nOne thread against the plain law       plain ms  fast ms  speed-up")
     cases = [("lattice, spacing 1", "BM_TranscribedStep/params:0/spacing:10",
@@ -193,13 +194,12 @@ def main():
                c["step_ms"], c["kernel_limit_ms"], 100 * c["kernel_limit_ms"] / c["step_ms"],
                c["inline_limit_ms"], 100 * c["inline_limit_ms"] / c["step_ms"]))
 
-    print("\nEvery CPU against one thread           1 thread  all CPUs  speed-up")
+    print("\nEvery CPU against one thread, measured in turns  1 thread  all CPUs  speed-up")
     for present in (100, 25, 10):
-        one = find(s, "BM_FastStepPresent/present:%d/threads:1" % present)
-        every = find(s, "BM_FastStepPresent/present:%d/threads:-1" % present)
-        if one and every:
-            print("  %3d taons                        %8.1f us %8.1f us %7.1fx" %
-                  (present, one["ms"] * 1e3, every["ms"] * 1e3, one["ms"] / every["ms"]))
+        c = find(s, "BM_EveryCpuAgainstOne/present:%d" % present)
+        if c:
+            print("  %3d taons                                %8.1f us %8.1f us %7.1fx" %
+                  (present, c["one_thread_us"], c["every_cpu_us"], c["speed_up"]))
 
     program, pattern = os.path.join(bench, "step_bench"), "BM_FastStepPresent/present:100/threads:"
     alone, times = side_by_side(program, pattern + "1/", 0.5 if args.quick else 2)

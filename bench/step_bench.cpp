@@ -9,8 +9,10 @@
 // one run. BM_RunOf200 and BM_StepWithOwnEvaluator show what a run and a
 // call cost beyond their steps. BM_CallsLimit replays the exponentials and
 // logarithms of a fast step as independent calls, the least time that those
-// calls alone can take, between steps. The last benchmark varies the number of present
-// taons and reports the CPU time of the whole process, worker threads included.
+// calls alone can take, between steps. BM_EveryCpuAgainstOne times steps on one
+// thread and on every CPU in turns. The last benchmark varies the number of
+// present taons and reports the CPU time of the whole process, worker threads
+// included.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -234,6 +236,39 @@ void BM_FastStepPresent(benchmark::State& state) {
        ThreadsArgument(state.range(1)));
 }
 
+// Every CPU against one thread, the two measured in turns: each iteration
+// times one step on one thread and then as many steps on every CPU as take
+// about as long, so that the machine's drift touches both alike. Reports both
+// times a step in microseconds and their ratio.
+void BM_EveryCpuAgainstOne(benchmark::State& state) {
+  const GlobalState start = Lattice(EqualGroups, 1, static_cast<int>(state.range(0)));
+  const int every = ThreadsArgument(-1);
+  orv::ForceEvaluator evaluator;
+  evaluator.StartThreads(every);
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [&](int threads, int steps) {
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+      GlobalState s = start;
+      orv::Step(s, orv::RunSwitches{}, evaluator, threads);
+      benchmark::DoNotOptimize(s.NextX[1]);
+    }
+    return Clock::now() - t0;
+  };
+  const int turns = every;  // the steps on every CPU that match one step on one thread
+  Clock::duration one{}, all{};
+  for (auto _ : state) {
+    one += timed(1, 1);
+    all += timed(every, turns);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double oneUs = std::chrono::duration<double, std::micro>(one).count() / n;
+  const double allUs = std::chrono::duration<double, std::micro>(all).count() / (n * turns);
+  state.counters["one_thread_us"] = oneUs;
+  state.counters["every_cpu_us"] = allUs;
+  state.counters["speed_up"] = oneUs / allUs;
+}
+
 }  // namespace
 
 // threads: 1, 0 = the default, -1 = every CPU this process may use.
@@ -273,6 +308,7 @@ BENCHMARK(BM_StepWithOwnEvaluator)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // present: how many of the 100 slots hold a taon (equal groups, spacing 1).
+BENCHMARK(BM_EveryCpuAgainstOne)->ArgName("present")->Arg(100)->Arg(25)->Arg(10)->UseRealTime();
 BENCHMARK(BM_FastStepPresent)
     ->ArgNames({"present", "threads"})
     ->ArgsProduct({{0, 10, 25, 100}, {1, 0, -1}})
