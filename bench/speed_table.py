@@ -164,7 +164,7 @@ def main():
                 print("  %-42s %8.1f" % (label, k[key]["per_call"] * 1e9))
 
     s = run_bench(os.path.join(bench, "step_bench"),
-                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_FastStepPresent|BM_RunOf200|"
+                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_RunOf200|"
                   "BM_CallsLimit|BM_EveryCpuAgainstOne",
                   reps, min_time)
     print("\nOne thread against the plain law       plain ms  fast ms  speed-up")

@@ -42,29 +42,32 @@ def final_energy(item):
     return ensemble.kinetic_energy()
 
 
+def items_of(cloud, count, steps, threads):
+    """The sweep's items: the cloud with `count` values of A1."""
+    return [(cloud, a1, steps, threads) for a1 in np.linspace(0.25, 2.0, count)]
+
+
+# One side-by-side process: every workers-th item, one after the other.
 SHARE = r"""
 import sys
-import numpy as np
+sys.path.insert(0, sys.argv[1])
 import orvanta
-cloud = orvanta.load(sys.argv[1])
+import sweep_efficiency as bench
 steps, count, workers, me = (int(v) for v in sys.argv[2:6])
-for i, a1 in enumerate(np.linspace(0.25, 2.0, count)):
-    if i % workers == me:
-        p = cloud.parameters.copy()
-        p[1] = a1
-        e = cloud.copy()
-        e.parameters = p
-        e.run(steps, threads=1)
+cloud = orvanta.load(bench.EXAMPLES / "cloud.ato")
+for item in bench.items_of(cloud, count, steps, 1)[me::workers]:
+    bench.final_energy(item)
 """
 
 
 def side_by_side(steps, count, workers):
     """Seconds for the items in `workers` plain processes at once, each a
     fresh interpreter running every workers-th item, with no sweep."""
+    here = str(pathlib.Path(__file__).resolve().parent)
     start = time.perf_counter()
     processes = [
-        subprocess.Popen([sys.executable, "-c", SHARE, str(EXAMPLES / "cloud.ato"), str(steps),
-                          str(count), str(workers), str(me)], env=dict(os.environ))
+        subprocess.Popen([sys.executable, "-c", SHARE, here, str(steps), str(count),
+                          str(workers), str(me)], env=dict(os.environ))
         for me in range(workers)]
     for process in processes:
         if process.wait() != 0:
@@ -96,9 +99,8 @@ def main():
     args = ap.parse_args()
     count = args.items or 4 * args.workers
     cloud = orvanta.load(EXAMPLES / "cloud.ato")
-    values = np.linspace(0.25, 2.0, count)
-    items = [(cloud, a1, args.steps, None) for a1 in values]
-    one_thread = [(cloud, a1, args.steps, 1) for a1 in values]
+    items = items_of(cloud, count, args.steps, None)
+    one_thread = items_of(cloud, count, args.steps, 1)
     print(f"{count} items of {args.steps} steps, {args.workers} workers")
 
     with contextlib.ExitStack() as stack:
