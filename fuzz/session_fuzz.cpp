@@ -100,8 +100,11 @@ void RestoreFixtures(const std::string& folder) {
 void CheckFolder(const std::string& folder, const cli::RunOptions& o, int status) {
   const auto now = Listing(folder);
   for (const auto& [name, what] : now) {
+    // A file written through link.ato is written to in.ato, the link's target.
+    const bool throughLink =
+        o.output == "link.ato" || o.trajectory == "link.ato" || o.log == "link.ato";
     const bool asked = name == o.output || name == o.trajectory || name == o.log ||
-                       (o.output == "link.ato" && name == "in.ato");
+                       (throughLink && name == "in.ato");
     if (status == cli::ExitUsage || !asked) {
       const auto was = g_fixtures.find(name);
       FUZZ_CHECK(was != g_fixtures.end(), "the session left a file that was not asked for");
@@ -136,6 +139,7 @@ std::vector<std::string> Seeds() {
           joined({"-n", "2", "-o", "link.ato", "--every", "1", "--trajectory", "t.xyz", "in.ato"}),
           joined({"--trajectory", "in.ato", "in.ato"}),
           joined({"--trajectory", "link.ato", "in.ato"}),
+          joined({"--trajectory", "link.ato", "sub/in.ato"}),
           joined({"-o", "x.ato", "--trajectory", "x.ato", "in.ato"}),
           joined({"-o", "fifo.ato", "in.ato"}),
           joined({"--trajectory", "fifo.ato", "in.ato"}),
