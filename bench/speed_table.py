@@ -49,7 +49,8 @@ def run_bench(program, pattern, repetitions, min_time):
         row = {"ms": real, "cpu_ms": cpu}
         for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
                     "log_near1_calls", "step_ms", "inline_limit_ms", "kernel_limit_ms",
-                    "one_thread_us", "every_cpu_us", "speed_up"):
+                    "one_thread_us", "every_cpu_us", "speed_up", "window_ms", "runner_ms",
+                    "share"):
             if key in b:
                 row[key] = b[key]
         medians[b["run_name"]] = row
@@ -231,15 +232,19 @@ def main():
     tools = os.path.join(bench, "tools_bench")
     if os.path.exists(tools):
         os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-        w = run_bench(tools, "BM_RunInWindow|BM_RunWithoutWindow", reps, 1 if args.quick else 0)
+        w = run_bench(tools, "BM_WindowAgainstRunner|BM_RunInWindow/steps:1/|"
+                      "BM_RunWithoutWindow/steps:1/", reps, 1 if args.quick else 0)
         print("\nWindow, the cloud, listing off   through Go   without the window   share")
-        for steps in (1000, 1):
-            window = find(w, "BM_RunInWindow/steps:%d" % steps)
-            plain = find(w, "BM_RunWithoutWindow/steps:%d" % steps)
-            if window and plain:
-                print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
-                      ("a run of %d step%s" % (steps, "s" if steps > 1 else ""), window["ms"],
-                       plain["ms"], 100 * plain["ms"] / window["ms"]))
+        turns = find(w, "BM_WindowAgainstRunner")
+        if turns:
+            print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
+                  ("a run of 1000 steps, in turns", turns["window_ms"], turns["runner_ms"],
+                   100 * turns["share"]))
+        window = find(w, "BM_RunInWindow/steps:1")
+        plain = find(w, "BM_RunWithoutWindow/steps:1")
+        if window and plain:
+            print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
+                  ("a run of 1 step", window["ms"], plain["ms"], 100 * plain["ms"] / window["ms"]))
     print("\n(%d repetitions, medians; %.0f s)" % (reps, time.time() - started))
 
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,32 @@ void BM_RunWithoutWindow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * steps);
 }
 BENCHMARK(BM_RunWithoutWindow)->Apply(RunLengths);
+
+// A run of 1000 steps through Go and the same number of steps without the
+// window, in turns within each iteration, so that the machine's drift (10-40 %
+// within minutes) touches both alike: share = runner / window.
+void BM_WindowAgainstRunner(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int Steps = 1000;
+  Window w;
+  orv::ForceEvaluator evaluator;
+  Clock::duration window{}, runner{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    w.Run(Steps);
+    const auto between = Clock::now();
+    for (int i = 0; i < Steps; ++i) orv::Step(w.state, w.form->ReadSwitches(), evaluator);
+    const auto end = Clock::now();
+    window += between - start;
+    runner += end - between;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = std::chrono::duration<double, std::milli>(window).count() / runs;
+  state.counters["runner_ms"] = std::chrono::duration<double, std::milli>(runner).count() / runs;
+  state.counters["share"] =
+      static_cast<double>(runner.count()) / static_cast<double>(window.count());
+}
+BENCHMARK(BM_WindowAgainstRunner)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_RunWithEnergyWindow(benchmark::State& state) {
   Window w;

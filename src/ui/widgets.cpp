@@ -109,8 +109,22 @@ void DrawingArea::paintEvent(QPaintEvent* event) {
   }
   // The canvas at its logical size; the painter clips it to the region to
   // repaint and, with the canvas's ratio that of the screen, copies its pixels.
-  painter.setClipRect(event->rect());
-  painter.drawImage(QPointF(0, 0), canvas_);
+  // It goes in bands of rows: through the clip that the controls lying on the
+  // area make, QPainter splits the copy of a larger image among Qt's own
+  // worker threads, and during a run, with every CPU busy with the law, they
+  // waited for a CPU (a frame took ten times as long as the copy). A band this
+  // small is copied by this thread at once. Each band reaches one row into
+  // the next, so that no rounding at a fractional device pixel ratio can
+  // leave a row out.
+  constexpr double BandPixels = 32768;
+  const QRect target = event->rect() & covered;
+  const double ratio = canvas_.devicePixelRatio();
+  const double rowPixels = std::max(1, target.width()) * ratio * ratio;
+  const int rows = std::max(1, static_cast<int>(BandPixels / rowPixels) - 1);
+  for (int y = target.top(); y <= target.bottom(); y += rows) {
+    painter.setClipRect(QRect(target.left(), y, target.width(), rows + 1) & event->rect());
+    painter.drawImage(QPointF(0, 0), canvas_);
+  }
 }
 
 void DrawingArea::mousePressEvent(QMouseEvent* event) {

@@ -1,4 +1,5 @@
-// The small widgets on their own: the listing grid's cells.
+// The small widgets on their own: the drawing area's canvas on the screen, and
+// the listing grid's cells.
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -7,6 +8,9 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolTip>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 using namespace orv;
 
@@ -21,15 +25,54 @@ QImage CellStart(ListingTable& table, int row, int column, int width) {
   return table.viewport()->grab(cell).toImage();
 }
 
+// The threads of Qt's own pools in this process ("Thread (pooled)").
+int PooledThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name == "Thread (pooled)") ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 class WidgetsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void canvasReachesTheScreenWholeOnThePaintingThread();
   void listingCellsShowTheirTextFromItsStart();
   void listingHeadersAreToldOnlyOfNewTexts();
 };
+
+// The canvas is copied in bands of rows: every row arrives, and no thread of
+// Qt's is started for the copy (the first test of this process, so that no
+// pooled thread is there yet; a copy of the whole canvas at once starts them).
+void WidgetsTest::canvasReachesTheScreenWholeOnThePaintingThread() {
+  DrawingArea area;
+  area.resize(1003, 611);
+  area.ResizeCanvas(1003, 611);
+  QImage& canvas = area.canvas();
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) canvas.setPixel(x, y, qRgb(y % 256, x % 256, y / 256));
+  }
+  // A control on the area, as the switch strip lies on the window's: the area
+  // is then painted through a clip of many rectangles.
+  QWidget strip(&area);
+  strip.setGeometry(0, 0, 300, 20);
+  strip.setAutoFillBackground(true);
+  const int before = PooledThreads();
+  area.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&area));
+  area.repaint();
+  QCOMPARE(PooledThreads(), before);
+  QImage shown(canvas.size(), QImage::Format_RGB32);  // the area alone, without the strip
+  shown.fill(Qt::white);
+  area.render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  QVERIFY(shown == canvas);
+}
 
 void WidgetsTest::listingCellsShowTheirTextFromItsStart() {
   ListingTable table;
