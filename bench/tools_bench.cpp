@@ -102,23 +102,29 @@ void BM_RunWithoutWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_RunWithoutWindow)->Apply(RunLengths);
 
-// A run of 1000 steps through Go and the same number of steps without the
-// window, in turns within each iteration, so that the machine's drift (10-40 %
-// within minutes) touches both alike: share = runner / window.
+// A run of 1000 steps through Go and the same steps without the window, in
+// turns within each iteration, so that the machine's drift (10-40 % within
+// minutes) touches both alike: share = runner / window. Both start from the
+// same state: the cloud's steps grow cheaper as it spreads (by a quarter over
+// its first 5000 steps), so the turn that came second would be the faster.
 void BM_WindowAgainstRunner(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int Steps = 1000;
   Window w;
   orv::ForceEvaluator evaluator;
+  const orv::GlobalState start = w.state;
   Clock::duration window{}, runner{};
   for (auto _ : state) {
-    const auto start = Clock::now();
+    w.state = start;
+    const auto a = Clock::now();
     w.Run(Steps);
-    const auto between = Clock::now();
+    const auto b = Clock::now();
+    w.state = start;
+    const auto c = Clock::now();
     for (int i = 0; i < Steps; ++i) orv::Step(w.state, w.form->ReadSwitches(), evaluator);
-    const auto end = Clock::now();
-    window += between - start;
-    runner += end - between;
+    const auto d = Clock::now();
+    window += b - a;
+    runner += d - c;
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["window_ms"] = std::chrono::duration<double, std::milli>(window).count() / runs;
