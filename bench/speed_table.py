@@ -50,7 +50,7 @@ def run_bench(program, pattern, repetitions, min_time):
         for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
                     "log_near1_calls", "step_ms", "inline_limit_ms", "kernel_limit_ms",
                     "one_thread_us", "every_cpu_us", "speed_up", "window_ms", "runner_ms",
-                    "share"):
+                    "share", "long_run_per_step", "ratio"):
             if key in b:
                 row[key] = b[key]
         medians[b["run_name"]] = row
@@ -214,14 +214,13 @@ def main():
         print("  every CPU on one run, measured next: %.1fx one thread, %.0f %% of that" %
               (alone / every["ms"], 100 * alone / every["ms"] / ceiling))
 
-    print("\nA 200-step run against the long-run rate   per step in a run   long run   ratio")
+    print("\nA 200-step run against the same steps in a long run, in turns")
+    print("                                           per step in a run   long run   ratio")
     for threads, arg in (("1 thread", 1), ("all CPUs", -1)):
         run = find(s, "BM_RunOf200/threads:%d" % arg)
-        longrun = find(s, "BM_FastStep/params:0/spacing:10/threads:%d" % arg)
-        if run and longrun:
+        if run:
             print("  %-40s %9.3f ms %9.3f ms %6.3f" %
-                  (threads, run["per_step"] * 1e3, longrun["ms"], run["per_step"] * 1e3 /
-                   longrun["ms"]))
+                  (threads, run["per_step"] * 1e3, run["long_run_per_step"] * 1e3, run["ratio"]))
 
     loop = python_loop(args.build, 10 if args.quick else 30)
     print("\nPython, examples/cloud.ato        run(1) in a loop   run(50)   ratio")

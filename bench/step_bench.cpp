@@ -205,22 +205,42 @@ void BM_FastStep(benchmark::State& state) {
 }
 
 // Runs of 200 steps, each with an evaluator of its own, as the runner and
-// the window make them: the time per step, every fixed cost of a run
-// included; compare with BM_FastStep at the same arguments.
+// the window make them, every fixed cost of a run included, in turns with
+// the same 200 steps on an evaluator that has made steps before (the rate of
+// a long run). Both start from the same state, since the lattice's steps
+// change in cost as it moves: per_step and long_run_per_step in seconds, and
+// ratio, what a run costs beyond its steps.
 void BM_RunOf200(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   constexpr int Steps = 200;
   const int threads = ThreadsArgument(state.range(0));
+  const orv::RunSwitches sw;
   const GlobalState start = Lattice(EqualGroups, 1);
-  for (auto _ : state) {
+  orv::ForceEvaluator longLived;
+  const auto steps = [&](orv::ForceEvaluator& evaluator) {
     GlobalState s = start;
-    orv::ForceEvaluator evaluator;
-    evaluator.StartThreads(threads);
-    for (int i = 0; i < Steps; ++i) orv::Step(s, orv::RunSwitches{}, evaluator, threads);
+    for (int i = 0; i < Steps; ++i) orv::Step(s, sw, evaluator, threads);
     benchmark::DoNotOptimize(s.NextX[1]);
+  };
+  steps(longLived);
+  Clock::duration run{}, longRun{};
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    {
+      orv::ForceEvaluator evaluator;
+      evaluator.StartThreads(threads);
+      steps(evaluator);
+    }
+    const auto b = Clock::now();
+    steps(longLived);
+    const auto c = Clock::now();
+    run += b - a;
+    longRun += c - b;
   }
-  state.counters["per_step"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * Steps),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+  const double count = static_cast<double>(state.iterations()) * Steps;
+  state.counters["per_step"] = std::chrono::duration<double>(run).count() / count;
+  state.counters["long_run_per_step"] = std::chrono::duration<double>(longRun).count() / count;
+  state.counters["ratio"] = static_cast<double>(run.count()) / static_cast<double>(longRun.count());
 }
 
 // One step per call with a fresh evaluator, as a Python run(1) used to make
