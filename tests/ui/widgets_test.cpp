@@ -50,10 +50,12 @@ class WidgetsTest : public QObject {
 // The canvas is copied in bands of rows: every row arrives, and no thread of
 // Qt's is started for the copy (the first test of this process, so that no
 // pooled thread is there yet; a copy of the whole canvas at once starts them).
+// The test runs at device pixel ratios 1 and 1.5, where the bands' borders
+// fall inside device pixels; the size is whole device pixels at both.
 void WidgetsTest::canvasReachesTheScreenWholeOnThePaintingThread() {
   DrawingArea area;
-  area.resize(1003, 611);
-  area.ResizeCanvas(1003, 611);
+  area.resize(1002, 610);
+  area.ResizeCanvas(1002, 610);
   QImage& canvas = area.canvas();
   for (int y = 0; y < canvas.height(); ++y) {
     for (int x = 0; x < canvas.width(); ++x) canvas.setPixel(x, y, qRgb(y % 256, x % 256, y / 256));
@@ -69,6 +71,7 @@ void WidgetsTest::canvasReachesTheScreenWholeOnThePaintingThread() {
   area.repaint();
   QCOMPARE(PooledThreads(), before);
   QImage shown(canvas.size(), QImage::Format_RGB32);  // the area alone, without the strip
+  shown.setDevicePixelRatio(canvas.devicePixelRatio());
   shown.fill(Qt::white);
   area.render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
   QVERIFY(shown == canvas);
