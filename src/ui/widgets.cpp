@@ -122,7 +122,7 @@ void DrawingArea::paintEvent(QPaintEvent* event) {
   const double rowPixels = std::max(1, target.width()) * ratio * ratio;
   const int rows = std::max(1, static_cast<int>(BandPixels / rowPixels) - 1);
   for (int y = target.top(); y <= target.bottom(); y += rows) {
-    painter.setClipRect(QRect(target.left(), y, target.width(), rows + 1) & event->rect());
+    painter.setClipRect(QRect(target.left(), y, target.width(), rows + 1) & target);
     painter.drawImage(QPointF(0, 0), canvas_);
   }
 }
