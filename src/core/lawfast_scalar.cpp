@@ -198,6 +198,20 @@ void PairScalarsWith(const ScalarPlan& plan, const Math& m, int a, int b, Extend
   betaB = Combine(tb);
 }
 
+// The pair scalars with the inline routines, each one function with every
+// term written in place: called per term, each shape term passed r and r^-2
+// through memory and returned through it, in 80-bit loads and stores that
+// cost more than the arithmetic around them, and a call boundary holds back
+// the next term's slow instructions (a step was 3-6 % slower that way).
+[[gnu::flatten]] Extended InlinePairScalar(const ScalarPlan& plan, int g, Extended r) {
+  return PairScalarWith(plan, InlineMath{}, g, r);
+}
+
+[[gnu::flatten]] void InlinePairScalars(const ScalarPlan& plan, int a, int b, Extended r,
+                                        Extended& betaA, Extended& betaB) {
+  PairScalarsWith(plan, InlineMath{}, a, b, r, betaA, betaB);
+}
+
 bool InlinesBoth(const MathRoutines& m) {
   return m.InlineExp && m.InlineLog;
 }
@@ -223,14 +237,13 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 
 }
 
 Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r) {
-  return InlinesBoth(m) ? PairScalarWith(plan, InlineMath{}, g, r)
-                        : PairScalarWith(plan, RoutineMath{m}, g, r);
+  return InlinesBoth(m) ? InlinePairScalar(plan, g, r) : PairScalarWith(plan, RoutineMath{m}, g, r);
 }
 
 void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
                      Extended& betaA, Extended& betaB) {
   if (InlinesBoth(m)) {
-    PairScalarsWith(plan, InlineMath{}, a, b, r, betaA, betaB);
+    InlinePairScalars(plan, a, b, r, betaA, betaB);
   } else {
     PairScalarsWith(plan, RoutineMath{m}, a, b, r, betaA, betaB);
   }
