@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "core/lawfast_scalar.h"
 
@@ -270,10 +271,8 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   if (!anyTarget) return true;
 
   if (!pairs_.Matches(request)) pairs_.Build(request);
-  ScalarPlan plan;
-  if (!MakeScalarPlan(*request.Parameters, request.Law.ExpPartOn, pairs_.usedGroups, plan)) {
-    return false;
-  }
+  const ScalarPlan* plan = PlanFor(request);
+  if (plan == nullptr) return false;
   const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
   if (terms_.size() < cells) terms_.resize(cells);
   const int pairCount = static_cast<int>(pairs_.pairs.size());
@@ -283,13 +282,35 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, 
   const PoolLease lease;
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
-  Evaluation ev(request, plan, pairs_, math_, result, terms_.data(), count);
+  Evaluation ev(request, *plan, pairs_, math_, result, terms_.data(), count);
   if (count > 1) {
     pool->Run(count, [&ev](int participant) { ev.Run(participant); });
   } else {
     ev.Run(0);
   }
   return !ev.Failed();
+}
+
+bool ForceEvaluator::PlanInputs::Matches(const TRunParameters& p, bool exp,
+                                         const std::array<bool, 4>& used) const {
+  if (exp != expOn || used != groups) return false;
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    if (std::memcmp(&p[k], &parameters[k], ExtendedBytes) != 0) return false;
+  }
+  return true;
+}
+
+const ScalarPlan* ForceEvaluator::PlanFor(const ForceRequest& request) {
+  const TRunParameters& p = *request.Parameters;
+  const bool expOn = request.Law.ExpPartOn;
+  if (planMade_ && planInputs_.Matches(p, expOn, pairs_.usedGroups)) return &plan_;
+  planMade_ = false;
+  if (!MakeScalarPlan(p, expOn, pairs_.usedGroups, plan_)) return nullptr;
+  planInputs_.parameters = p;
+  planInputs_.expOn = expOn;
+  planInputs_.groups = pairs_.usedGroups;
+  planMade_ = true;
+  return &plan_;
 }
 
 void ForceEvaluator::StartThreads(int threads) {

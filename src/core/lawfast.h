@@ -7,7 +7,8 @@
 //   (else the C library's kernels without their errno wrappers), each where it
 //   passes the check of core/mathkernels.h.
 // - Which pairs are needed is worked out once for each set of present taons
-//   and target slots, and kept while the next evaluations ask for the same.
+//   and target slots, and kept while the next evaluations ask for the same;
+//   so is the plan of the pair scalars for each set of parameters and switches.
 // - Each pair gives the force terms of both its directions at once, from one
 //   quotient (sigma u) / r: the row sums then only add them up.
 // - Pair scalars and row sums are spread over the process's law threads (see
@@ -22,6 +23,7 @@
 
 #include "core/global.h"
 #include "core/law.h"
+#include "core/lawfast_scalar.h"
 #include "core/mathkernels.h"
 #include "core/workerpool.h"
 
@@ -111,9 +113,26 @@ class ForceEvaluator {
   void StartThreads(int threads);
 
  private:
+  // What the plan of the last evaluation was made from: the steps of a run
+  // share it, and making it took a few microseconds of each step before any
+  // law thread could start.
+  struct PlanInputs {
+    TRunParameters parameters;
+    bool expOn = false;
+    std::array<bool, 4> groups{};
+    bool Matches(const TRunParameters& p, bool exp, const std::array<bool, 4>& used) const;
+  };
+  // The plan for the request's parameters, switches and groups, made anew
+  // when they changed since the last evaluation; nullptr when its own
+  // arithmetic raised an error flag.
+  const ScalarPlan* PlanFor(const ForceRequest& request);
+
   std::mutex mutex_;  // one evaluation at a time
   const MathRoutines& math_;
   PairList pairs_;
+  bool planMade_ = false;  // plan_ was made from planInputs_
+  PlanInputs planInputs_;
+  ScalarPlan plan_;
   std::vector<PairCell> terms_;  // the force terms of every pair, cell a * (n + 1) + b
 };
 

@@ -230,6 +230,41 @@ TEST(ForceEvaluator, FlagsOfAFailedEvaluationDoNotOutliveIt) {
   EXPECT_TRUE(SameForces(out, want));
 }
 
+// An evaluator keeps the plan of its pair scalars while the parameters, the
+// exponential part and the groups in use stay the same; a change to any of
+// them, even to one bit, or a plan that failed, must not leave it in use.
+TEST(ForceEvaluator, KeepsItsScalarPlanOnlyWhileWhatItWasMadeFromStays) {
+  ForceEvaluator evaluator;
+  GlobalState s = DefaultState();
+  SetParams(s, Params::AllDiffer);
+  PlaceLattice(s, 5, 0.9L, 1);
+  const auto expectPlainLaw = [&](const GlobalState& st, LawSwitches law, const char* what) {
+    SCOPED_TRACE(what);
+    ForceRequest rq = RequestFor(st, law);
+    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+    ForceResult got;
+    ASSERT_TRUE(evaluator.Evaluate(rq, got, 3));
+    EXPECT_TRUE(SameForces(got, Transcribed(st, rq.Target, false, law)));
+  };
+  GlobalState firstGroup = s;
+  for (int j = 51; j <= MaxTaons; ++j) firstGroup.TaonPresent[j] = 0;
+  expectPlainLaw(firstGroup, {}, "group 1 only");
+  expectPlainLaw(s, {}, "then all three groups");
+  expectPlainLaw(s, {true, false}, "the exponential part");
+  GlobalState nudged = s;
+  nudged.RunParameters.F3 = std::nextafter(nudged.RunParameters.F3, Extended{10});
+  expectPlainLaw(nudged, {true, false}, "F3 one bit larger");
+
+  GlobalState failing = nudged;
+  failing.RunParameters.C2 = 0;
+  ForceRequest bad = RequestFor(failing, {true, false});
+  for (int k = 1; k <= MaxTaons; ++k) bad.Target[k] = true;
+  ForceResult out;
+  EXPECT_FALSE(evaluator.Evaluate(bad, out, 3));
+  EXPECT_FALSE(evaluator.Evaluate(bad, out, 1));
+  expectPlainLaw(nudged, {true, false}, "after a plan that failed");
+}
+
 TEST(ForceEvaluator, UnusedGroupsAndEmptyRequestsRaiseNothing) {
   ForceEvaluator evaluator;
   GlobalState s = DefaultState();
