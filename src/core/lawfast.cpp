@@ -38,7 +38,13 @@ class Evaluation {
         terms_(terms),
         stride_(pairs.n + 1),
         participants_(participants) {
-    for (int b = 0; b < participants_; ++b) rowCursor_[b].value.store(BlockStart(b));
+    // Plain stores: the hand-off to the law threads publishes them. The
+    // cursors lie on this object, at the same place every step, and the last
+    // evaluation's threads left their lines in their own caches: a sequentially
+    // consistent store would wait for each line in turn.
+    for (int b = 0; b < participants_; ++b) {
+      rowCursor_[b].value.store(BlockStart(b), std::memory_order_relaxed);
+    }
     sigma_[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
     sigma_[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
   }
@@ -58,10 +64,13 @@ class Evaluation {
     // Each participant sums the rows of its own block first, then helps
     // with the blocks of the others: a participant that the system keeps
     // waiting holds up nobody, and the cursors are shared only at the end.
+    // A block already taken up is passed by with a look at its cursor: a
+    // fetch_add would take the line from its owner, who is still summing.
     for (int b = 0; b < participants_; ++b) {
       const int block = (participant + b) % participants_;
       std::atomic<int>& cursor = rowCursor_[block].value;
       const int last = BlockStart(block + 1);
+      if (b > 0 && cursor.load(std::memory_order_relaxed) >= last) continue;
       for (int i = cursor.fetch_add(1); i < last; i = cursor.fetch_add(1)) {
         SumRow(pairs_.targets[i]);
       }
