@@ -29,7 +29,7 @@ struct alignas(64) SharedCounter {
 class Evaluation {
  public:
   Evaluation(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
-             const MathRoutines& math, ForceResult& out, PairCell* terms, int participants)
+             const MathRoutines& math, ForceResult* out, PairCell* terms, int participants)
       : rq_(rq),
         plan_(plan),
         pairs_(pairs),
@@ -202,9 +202,11 @@ class Evaluation {
       sy = sy + t.y;
       sz = sz + t.z;
     }
-    out_.FX[k] = sx;
-    out_.FY[k] = sy;
-    out_.FZ[k] = sz;
+    if (out_ != nullptr) {
+      out_->FX[k] = sx;
+      out_->FY[k] = sy;
+      out_->FZ[k] = sz;
+    }
     if (rq_.AfterSum.Run != nullptr) rq_.AfterSum.Run(rq_.AfterSum.Context, k, sx, sy, sz);
   }
 
@@ -212,7 +214,7 @@ class Evaluation {
   const ScalarPlan& plan_;
   const PairList& pairs_;
   const MathRoutines& math_;
-  ForceResult& out_;
+  ForceResult* const out_;  // nullptr: the forces go to AfterSum alone
   PairCell* terms_;
   const int stride_;
   const int participants_;
@@ -274,6 +276,14 @@ ForceEvaluator::ForceEvaluator() : math_(LawRoutines()) {}
 ForceEvaluator::ForceEvaluator(const MathRoutines& m) : math_(m) {}
 
 bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, int threads) {
+  return EvaluateInto(request, &result, threads);
+}
+
+bool ForceEvaluator::Evaluate(const ForceRequest& request, int threads) {
+  return EvaluateInto(request, nullptr, threads);
+}
+
+bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* result, int threads) {
   std::lock_guard<std::mutex> lock(mutex_);
   bool anyTarget = false;
   for (int k = 1; k <= request.SlotCount; ++k) anyTarget = anyTarget || request.Target[k];

@@ -107,6 +107,10 @@ class ForceEvaluator {
   // is then unusable and the plain law tells which error it is. threads < 1
   // means as many as the pairs call for (see ThreadsFor).
   bool Evaluate(const ForceRequest& request, ForceResult& result, int threads);
+  // The same for a request whose AfterSum takes every force: nothing else is
+  // written (the law threads' stores of forces that nobody reads took lines
+  // of the caller's in every row sum).
+  bool Evaluate(const ForceRequest& request, int threads);
 
   // Starts the law threads that evaluations on `threads` threads may use, so
   // that the first step does not pay for them (nothing for 1).
@@ -126,6 +130,8 @@ class ForceEvaluator {
   // when they changed since the last evaluation; nullptr when its own
   // arithmetic raised an error flag.
   const ScalarPlan* PlanFor(const ForceRequest& request);
+  // Evaluate, with the forces written to *result unless it is nullptr.
+  bool EvaluateInto(const ForceRequest& request, ForceResult* result, int threads);
 
   std::mutex mutex_;  // one evaluation at a time
   const MathRoutines& math_;

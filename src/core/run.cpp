@@ -149,8 +149,7 @@ bool FastPhase(GlobalState& w, const Phase& phase, const RunSwitches& sw, ForceE
   request.XOnly = phase.xOnly;
   PhaseMoves moves{w, sw, phase.xOnly};
   request.AfterSum = {&MoveAndCopyBack, &moves};
-  ForceResult f;
-  return evaluator.Evaluate(request, f, threads);
+  return evaluator.Evaluate(request, threads);
 }
 
 // ---- one step on a working copy, committed only when it succeeded -----------

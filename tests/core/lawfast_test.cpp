@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cfenv>
 #include <chrono>
 #include <limits>
@@ -228,6 +229,39 @@ TEST(ForceEvaluator, FlagsOfAFailedEvaluationDoNotOutliveIt) {
   std::feraiseexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
   ASSERT_TRUE(evaluator.Evaluate(rq, out, 8));
   EXPECT_TRUE(SameForces(out, want));
+}
+
+// Without a result the forces reach AfterSum alone: each target's exact
+// forces, once, whatever the threads, and nothing for the other slots.
+TEST(ForceEvaluator, WithoutAResultHandsEachTargetsForcesToAfterSumOnce) {
+  struct Seen {
+    ForceResult forces;
+    SlotArray<std::atomic<int>> calls{};
+  };
+  ForceEvaluator evaluator;
+  GlobalState s = DefaultState();
+  SetParams(s, Params::AllDiffer);
+  PlaceLattice(s, 4, 0.8L, 2);
+  for (bool xOnly : {false, true}) {
+    ForceRequest rq = RequestFor(s, {true, false});
+    for (int k = 20; k <= 90; ++k) rq.Target[k] = true;
+    rq.XOnly = xOnly;
+    const ForceResult want = Transcribed(s, rq.Target, xOnly, rq.Law);
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << "threads " << threads << " x only " << xOnly);
+      auto seen = std::make_unique<Seen>();
+      rq.AfterSum = {[](void* context, int k, Extended fx, Extended fy, Extended fz) {
+                       Seen& v = *static_cast<Seen*>(context);
+                       v.forces.FX[k] = fx, v.forces.FY[k] = fy, v.forces.FZ[k] = fz;
+                       ++v.calls[k];
+                     },
+                     seen.get()};
+      ASSERT_TRUE(evaluator.Evaluate(rq, threads));
+      EXPECT_TRUE(SameForces(seen->forces, want));
+      for (int k = 1; k <= MaxTaons; ++k)
+        EXPECT_EQ(seen->calls[k].load(), rq.Target[k] ? 1 : 0) << k;
+    }
+  }
 }
 
 // An evaluator keeps the plan of its pair scalars while the parameters, the
