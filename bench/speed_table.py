@@ -2,7 +2,9 @@
 """Prints the speed table: the cost of each exponential and logarithm
 routine, one thread against the plain law, every CPU against one thread, a
 200-step run against the long-run rate, what the machine allows (one-thread
-runs side by side, one per CPU), Python run(1) in a loop against
+runs side by side, one per CPU, and in one process one thread per CPU making
+steps of its own, in turns with one thread alone and with a run on every
+CPU), Python run(1) in a loop against
 run(N) and, where the window was built, a run through Go against the same
 steps without the window (a long run, and a run of one step: what starting
 and stopping a run costs).
@@ -50,7 +52,7 @@ def run_bench(program, pattern, repetitions, min_time):
         for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
                     "log_near1_calls", "step_ms", "inline_limit_ms", "kernel_limit_ms",
                     "one_thread_us", "every_cpu_us", "speed_up", "window_ms", "runner_ms",
-                    "share", "long_run_per_step", "ratio"):
+                    "share", "long_run_per_step", "ratio", "independent_us", "ceiling"):
             if key in b:
                 row[key] = b[key]
         medians[b["run_name"]] = row
@@ -166,7 +168,7 @@ def main():
 
     s = run_bench(os.path.join(bench, "step_bench"),
                   "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_RunOf200|"
-                  "BM_CallsLimit|BM_EveryCpuAgainstOne",
+                  "BM_CallsLimit|BM_EveryCpuAgainstOne|BM_EveryCpuAgainstIndependentThreads",
                   reps, min_time)
     print("\nOne thread against the plain law       plain ms  fast ms  speed-up")
     cases = [("lattice, spacing 1", "BM_TranscribedStep/params:0/spacing:10",
@@ -213,6 +215,14 @@ def main():
     if every:
         print("  every CPU on one run, measured next: %.1fx one thread, %.0f %% of that" %
               (alone / every["ms"], 100 * alone / every["ms"] / ceiling))
+    c = find(s, "BM_EveryCpuAgainstIndependentThreads/present:100")
+    if c:
+        print("  in turns in one process: one thread alone %.0f us a step, each of %d threads"
+              % (c["one_thread_us"], len(times)))
+        print("  making steps of its own %.0f us: together %.1fx one thread; one run on every"
+              % (c["independent_us"], c["ceiling"]))
+        print("  CPU %.0f us, %.1fx one thread, %.0f %% of that" %
+              (c["every_cpu_us"], c["speed_up"], 100 * c["share"]))
 
     print("\nA 200-step run against the same steps in a long run, in turns")
     print("                                           per step in a run   long run   ratio")

@@ -10,16 +10,20 @@
 // call cost beyond their steps. BM_CallsLimit replays the exponentials and
 // logarithms of a fast step as independent calls, the least time that those
 // calls alone can take, between steps. BM_EveryCpuAgainstOne times steps on one
-// thread and on every CPU in turns. The last benchmark varies the number of
-// present taons and reports the CPU time of the whole process, worker threads
-// included.
+// thread and on every CPU in turns, BM_EveryCpuAgainstIndependentThreads also
+// against one thread per CPU making steps of its own. The last benchmark
+// varies the number of present taons and reports the CPU time of the whole
+// process, worker threads included.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/global.h"
@@ -289,6 +293,91 @@ void BM_EveryCpuAgainstOne(benchmark::State& state) {
   state.counters["speed_up"] = oneUs / allUs;
 }
 
+// What the machine gives one evaluation on every CPU, measured in turns in
+// this process: one step on one thread alone; then one thread per usable CPU,
+// each making one-thread steps with an evaluator and an ensemble of its own,
+// sharing nothing but the hardware (each thread's time a step is what a CPU
+// gives when all of them work); then steps of one evaluation on every CPU.
+// Reports the three times a step in microseconds, the ceiling (the CPUs times
+// one thread alone over one of the independent threads: what every CPU could
+// reach against one thread), the speed-up against one thread and its share of
+// the ceiling.
+void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
+  const GlobalState start = Lattice(EqualGroups, 1, static_cast<int>(state.range(0)));
+  const int every = ThreadsArgument(-1);
+  constexpr int IndependentSteps = 4;
+  using Clock = std::chrono::steady_clock;
+  const auto us = [](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+  };
+  std::mutex m;
+  std::condition_variable go, done;
+  int turn = 0, finished = 0;
+  bool stop = false;
+  std::vector<double> independent(every, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < every; ++t) {
+    threads.emplace_back([&, t] {
+      orv::ForceEvaluator own;
+      for (int seen = 0;; ++seen) {
+        {
+          std::unique_lock<std::mutex> lock(m);
+          go.wait(lock, [&] { return stop || turn != seen; });
+          if (stop) return;
+        }
+        const Clock::time_point t0 = Clock::now();
+        for (int i = 0; i < IndependentSteps; ++i) {
+          GlobalState s = start;
+          orv::Step(s, orv::RunSwitches{}, own, 1);
+          benchmark::DoNotOptimize(s.NextX[1]);
+        }
+        independent[t] += us(Clock::now() - t0) / IndependentSteps;
+        const std::lock_guard<std::mutex> lock(m);
+        if (++finished == every) done.notify_one();
+      }
+    });
+  }
+  orv::ForceEvaluator evaluator;
+  evaluator.StartThreads(every);
+  const auto timed = [&](int threads, int steps) {
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+      GlobalState s = start;
+      orv::Step(s, orv::RunSwitches{}, evaluator, threads);
+      benchmark::DoNotOptimize(s.NextX[1]);
+    }
+    return us(Clock::now() - t0) / steps;
+  };
+  double one = 0, all = 0;
+  for (auto _ : state) {
+    one += timed(1, 1);
+    {
+      std::unique_lock<std::mutex> lock(m);
+      finished = 0;
+      ++turn;
+      go.notify_all();
+      done.wait(lock, [&] { return finished == every; });
+    }
+    all += timed(every, IndependentSteps * every);
+  }
+  {
+    const std::lock_guard<std::mutex> lock(m);
+    stop = true;
+    go.notify_all();
+  }
+  for (std::thread& t : threads) t.join();
+  const double n = static_cast<double>(state.iterations());
+  double each = 0;
+  for (const double v : independent) each += v / (every * n);
+  const double ceiling = every * (one / n) / each;
+  state.counters["one_thread_us"] = one / n;
+  state.counters["independent_us"] = each;
+  state.counters["every_cpu_us"] = all / n;
+  state.counters["ceiling"] = ceiling;
+  state.counters["speed_up"] = one / all;
+  state.counters["share"] = one / all / ceiling;
+}
+
 }  // namespace
 
 // threads: 1, 0 = the default, -1 = every CPU this process may use.
@@ -329,6 +418,7 @@ BENCHMARK(BM_StepWithOwnEvaluator)
     ->UseRealTime();
 // present: how many of the 100 slots hold a taon (equal groups, spacing 1).
 BENCHMARK(BM_EveryCpuAgainstOne)->ArgName("present")->Arg(100)->Arg(25)->Arg(10)->UseRealTime();
+BENCHMARK(BM_EveryCpuAgainstIndependentThreads)->ArgName("present")->Arg(100)->UseRealTime();
 BENCHMARK(BM_FastStepPresent)
     ->ArgNames({"present", "threads"})
     ->ArgsProduct({{0, 10, 25, 100}, {1, 0, -1}})
