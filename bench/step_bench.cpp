@@ -260,6 +260,20 @@ void BM_FastStepPresent(benchmark::State& state) {
        ThreadsArgument(state.range(1)));
 }
 
+// Microseconds a step of `steps` steps from `start` on `threads` threads, each
+// from a fresh copy of it.
+double MicrosPerStep(orv::ForceEvaluator& evaluator, const GlobalState& start, int threads,
+                     int steps) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  for (int i = 0; i < steps; ++i) {
+    GlobalState s = start;
+    orv::Step(s, orv::RunSwitches{}, evaluator, threads);
+    benchmark::DoNotOptimize(s.NextX[1]);
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / steps;
+}
+
 // Every CPU against one thread, the two measured in turns: each iteration
 // times one step on one thread and then as many steps on every CPU as take
 // about as long, so that the machine's drift touches both alike. Reports both
@@ -269,25 +283,15 @@ void BM_EveryCpuAgainstOne(benchmark::State& state) {
   const int every = ThreadsArgument(-1);
   orv::ForceEvaluator evaluator;
   evaluator.StartThreads(every);
-  using Clock = std::chrono::steady_clock;
-  const auto timed = [&](int threads, int steps) {
-    const Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < steps; ++i) {
-      GlobalState s = start;
-      orv::Step(s, orv::RunSwitches{}, evaluator, threads);
-      benchmark::DoNotOptimize(s.NextX[1]);
-    }
-    return Clock::now() - t0;
-  };
   const int turns = every;  // the steps on every CPU that match one step on one thread
-  Clock::duration one{}, all{};
+  double one = 0, all = 0;
   for (auto _ : state) {
-    one += timed(1, 1);
-    all += timed(every, turns);
+    one += MicrosPerStep(evaluator, start, 1, 1);
+    all += MicrosPerStep(evaluator, start, every, turns);
   }
   const double n = static_cast<double>(state.iterations());
-  const double oneUs = std::chrono::duration<double, std::micro>(one).count() / n;
-  const double allUs = std::chrono::duration<double, std::micro>(all).count() / (n * turns);
+  const double oneUs = one / n;
+  const double allUs = all / n;
   state.counters["one_thread_us"] = oneUs;
   state.counters["every_cpu_us"] = allUs;
   state.counters["speed_up"] = oneUs / allUs;
@@ -306,10 +310,6 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
   const GlobalState start = Lattice(EqualGroups, 1, static_cast<int>(state.range(0)));
   const int every = ThreadsArgument(-1);
   constexpr int IndependentSteps = 4;
-  using Clock = std::chrono::steady_clock;
-  const auto us = [](Clock::duration d) {
-    return std::chrono::duration<double, std::micro>(d).count();
-  };
   std::mutex m;
   std::condition_variable go, done;
   int turn = 0, finished = 0;
@@ -325,13 +325,7 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
           go.wait(lock, [&] { return stop || turn != seen; });
           if (stop) return;
         }
-        const Clock::time_point t0 = Clock::now();
-        for (int i = 0; i < IndependentSteps; ++i) {
-          GlobalState s = start;
-          orv::Step(s, orv::RunSwitches{}, own, 1);
-          benchmark::DoNotOptimize(s.NextX[1]);
-        }
-        independent[t] += us(Clock::now() - t0) / IndependentSteps;
+        independent[t] += MicrosPerStep(own, start, 1, IndependentSteps);
         const std::lock_guard<std::mutex> lock(m);
         if (++finished == every) done.notify_one();
       }
@@ -339,18 +333,9 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
   }
   orv::ForceEvaluator evaluator;
   evaluator.StartThreads(every);
-  const auto timed = [&](int threads, int steps) {
-    const Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < steps; ++i) {
-      GlobalState s = start;
-      orv::Step(s, orv::RunSwitches{}, evaluator, threads);
-      benchmark::DoNotOptimize(s.NextX[1]);
-    }
-    return us(Clock::now() - t0) / steps;
-  };
   double one = 0, all = 0;
   for (auto _ : state) {
-    one += timed(1, 1);
+    one += MicrosPerStep(evaluator, start, 1, 1);
     {
       std::unique_lock<std::mutex> lock(m);
       finished = 0;
@@ -358,7 +343,7 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
       go.notify_all();
       done.wait(lock, [&] { return finished == every; });
     }
-    all += timed(every, IndependentSteps * every);
+    all += MicrosPerStep(evaluator, start, every, IndependentSteps * every);
   }
   {
     const std::lock_guard<std::mutex> lock(m);
