@@ -9,6 +9,7 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/errors.h"
@@ -22,6 +23,12 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 static_assert(std::numeric_limits<Extended>::max_exponent == 16384);
 
 inline constexpr int ExtendedBytes = 10;
+
+// True when a and b hold the same ten bytes (a NaN equals itself, 0 and -0
+// differ).
+inline bool SameBits(Extended a, Extended b) {
+  return std::memcmp(&a, &b, ExtendedBytes) == 0;
+}
 
 // The ten bytes at p (least significant first) as an extended real.
 Extended LoadExtended(const uint8_t* p);

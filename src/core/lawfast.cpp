@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
 #include "core/lawfast_scalar.h"
 
@@ -314,7 +313,7 @@ bool ForceEvaluator::PlanInputs::Matches(const TRunParameters& p, bool exp,
                                          const std::array<bool, 4>& used) const {
   if (exp != expOn || used != groups) return false;
   for (int k = 0; k < TRunParameters::Count; ++k) {
-    if (std::memcmp(&p[k], &parameters[k], ExtendedBytes) != 0) return false;
+    if (!SameBits(p[k], parameters[k])) return false;
   }
   return true;
 }

@@ -1,7 +1,6 @@
 #include "core/lawfast_scalar.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace orv {
 
@@ -14,10 +13,6 @@ constexpr Extended Moderate = 1e2000L;
 // Distances above this have Power(r, -2) = exp(-2 ln r) below 1e1998, so
 // below Moderate.
 constexpr Extended ModerateDistance = 1e-999L;
-
-bool SameBits(Extended a, Extended b) {
-  return std::memcmp(&a, &b, ExtendedBytes) == 0;
-}
 
 // True when term t of the pair scalar is one function of r for groups a and b.
 bool SameTerm(const TRunParameters& p, int a, int b, int t, bool expOn) {

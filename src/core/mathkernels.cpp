@@ -4,7 +4,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -130,7 +129,7 @@ bool StandsInAt(UnaryRoutine plain, UnaryRoutine fast, Extended x) {
   const Extended got = CallCounted(fast, x, fastFlags);
   if (plainFlags != 0) return fastFlags != 0;  // the evaluation fails either way
   if (fastFlags != 0) return std::isnan(x);
-  return std::memcmp(&want, &got, ExtendedBytes) == 0;
+  return SameBits(want, got);
 }
 
 std::span<const Extended> ExpCheckArguments() {
