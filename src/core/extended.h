@@ -30,6 +30,24 @@ inline bool SameBits(Extended a, Extended b) {
   return std::memcmp(&a, &b, ExtendedBytes) == 0;
 }
 
+// An extended real in its ten bytes alone, without the six bytes of padding
+// that a long double fills in memory: three of them fit in 32 bytes.
+struct PackedExtended {
+  uint8_t bytes[ExtendedBytes];
+};
+
+// The x87's own 80-bit load and store between a register and the ten bytes,
+// which change no bit and raise no flag (a memcpy would pass them through the
+// stack, and a load of ten bytes stored in two pieces waits for both).
+inline Extended Unpack(const PackedExtended& p) {
+  Extended v;
+  asm("fldt %1" : "=t"(v) : "m"(p));
+  return v;
+}
+inline void Pack(PackedExtended& p, Extended v) {
+  asm("fstpt %0" : "=m"(p) : "t"(v) : "st");
+}
+
 // The ten bytes at p (least significant first) as an extended real.
 Extended LoadExtended(const uint8_t* p);
 // The ten bytes of v into p.

@@ -28,7 +28,7 @@ struct alignas(64) SharedCounter {
 class Evaluation {
  public:
   Evaluation(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
-             const MathRoutines& math, ForceResult* out, PairCell* terms, int participants)
+             const MathRoutines& math, ForceResult* out, ForceTerms* terms, int participants)
       : rq_(rq),
         plan_(plan),
         pairs_(pairs),
@@ -120,13 +120,12 @@ class Evaluation {
                         (*rq_.Z)[k] - (*rq_.Z)[j]);
   }
 
-  // Where the force terms of slot k with partner j lie: both directions of
-  // the pair (a, b), a < b, in cell (a, b), so that the pairs of a chunk,
-  // which share their a, write to lines of their own and not to those of
-  // other threads.
-  ForceTerms& Terms(int k, int j) {
-    return k < j ? terms_[k * stride_ + j].ab : terms_[j * stride_ + k].ba;
-  }
+  // Where the force terms of slot k with partner j lie: row k holds every
+  // term its sum adds, so that the sum reads consecutive lines, as few as the
+  // terms fill. The pair (k, j) writes its other direction into row j, among
+  // lines that other threads' pairs write too: a store waits for no line,
+  // while the row sums wait for every one they load.
+  ForceTerms& Terms(int k, int j) { return terms_[k * stride_ + j]; }
 
   Extended Sigma(int k, int j) const { return sigma_[(k - j) % 2 != 0]; }
   Extended GroupA(int j) const { return plan_.groups[pairs_.groupOf[j]].A; }
@@ -135,10 +134,10 @@ class Evaluation {
   void DirectionTerms(int k, int j, Extended r, Extended beta) {
     ForceTerms& t = Terms(k, j);
     const Extended A = GroupA(j), sigma = Sigma(k, j);
-    t.x = PairTerm(A, sigma, (*rq_.X)[k] - (*rq_.X)[j], r, beta);
+    Pack(t.x, PairTerm(A, sigma, (*rq_.X)[k] - (*rq_.X)[j], r, beta));
     if (rq_.XOnly) return;
-    t.y = PairTerm(A, sigma, (*rq_.Y)[k] - (*rq_.Y)[j], r, beta);
-    t.z = PairTerm(A, sigma, (*rq_.Z)[k] - (*rq_.Z)[j], r, beta);
+    Pack(t.y, PairTerm(A, sigma, (*rq_.Y)[k] - (*rq_.Y)[j], r, beta));
+    Pack(t.z, PairTerm(A, sigma, (*rq_.Z)[k] - (*rq_.Z)[j], r, beta));
   }
 
   // Both directions of (k, j) at the distance r that is not a NaN. The
@@ -149,10 +148,11 @@ class Evaluation {
     ForceTerms& kj = Terms(k, j);
     ForceTerms& jk = Terms(j, k);
     const Extended Aj = GroupA(j), Ak = GroupA(k), sigma = Sigma(k, j);
-    const auto both = [&](const SlotArray<Extended>& c, Extended& toKJ, Extended& toJK) {
+    const auto both = [&](const SlotArray<Extended>& c, PackedExtended& toKJ,
+                          PackedExtended& toJK) {
       const Extended q = (sigma * (c[k] - c[j])) / r;
-      toKJ = Aj * q * betaKJ;
-      toJK = Ak * -q * betaJK;
+      Pack(toKJ, Aj * q * betaKJ);
+      Pack(toJK, Ak * -q * betaJK);
     };
     both(*rq_.X, kj.x, jk.x);
     if (rq_.XOnly) return;
@@ -196,10 +196,10 @@ class Evaluation {
     for (const int j : pairs_.partners) {
       if (j == k) continue;
       const ForceTerms& t = Terms(k, j);
-      sx = sx + t.x;
+      sx = sx + Unpack(t.x);
       if (xOnly) continue;
-      sy = sy + t.y;
-      sz = sz + t.z;
+      sy = sy + Unpack(t.y);
+      sz = sz + Unpack(t.z);
     }
     if (out_ != nullptr) {
       out_->FX[k] = sx;
@@ -214,7 +214,7 @@ class Evaluation {
   const PairList& pairs_;
   const MathRoutines& math_;
   ForceResult* const out_;  // nullptr: the forces go to AfterSum alone
-  PairCell* terms_;
+  ForceTerms* terms_;
   const int stride_;
   const int participants_;
   Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart

@@ -84,15 +84,9 @@ struct PairList {
 };
 
 // What the row sum of slot k adds for partner j: the three components of the
-// pair's force on k.
-struct ForceTerms {
-  Extended x = 0, y = 0, z = 0;
-};
-
-// Both directions of a pair (a, b), a < b: the terms on a from b, then on b
-// from a.
-struct PairCell {
-  ForceTerms ab, ba;
+// pair's force on k, packed into 32 bytes, two to a cache line.
+struct alignas(32) ForceTerms {
+  PackedExtended x, y, z;
 };
 
 class ForceEvaluator {
@@ -139,7 +133,7 @@ class ForceEvaluator {
   bool planMade_ = false;  // plan_ was made from planInputs_
   PlanInputs planInputs_;
   ScalarPlan plan_;
-  std::vector<PairCell> terms_;  // the force terms of every pair, cell a * (n + 1) + b
+  std::vector<ForceTerms> terms_;  // the terms on k from j in cell k * (n + 1) + j
 };
 
 // The number of threads that `threads` asks for: itself, or one per usable

@@ -26,6 +26,8 @@ TEST(Extended, StoresTheX87Layout) {
   EXPECT_EQ(Store(1.029L), (Bytes{0x12, 0x83, 0xC0, 0xCA, 0xA1, 0x45, 0xB6, 0x83, 0xFF, 0x3F}));
 }
 
+// Through the file's bytes and through the x87's own packed load and store,
+// which must not raise a flag either (a signalling NaN included).
 TEST(Extended, EveryPayloadSurvivesLoadAndStore) {
   const std::vector<Bytes> patterns = {
       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                           // +0
@@ -41,6 +43,12 @@ TEST(Extended, EveryPayloadSurvivesLoadAndStore) {
   for (const Bytes& p : patterns) {
     const Extended v = LoadExtended(p.data());
     EXPECT_EQ(Store(v), p);
+    PackedExtended packed, back;
+    std::memcpy(packed.bytes, p.data(), ExtendedBytes);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    Pack(back, Unpack(packed));
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    EXPECT_EQ(Bytes(back.bytes, back.bytes + ExtendedBytes), p);
   }
 }
 
