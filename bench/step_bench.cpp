@@ -274,6 +274,17 @@ double MicrosPerStep(orv::ForceEvaluator& evaluator, const GlobalState& start, i
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / steps;
 }
 
+// One untimed step on every CPU, which wakes the law threads before the
+// timed ones: they fall asleep during a one-thread step, and waking them is
+// what a run pays once, at its start (BM_RunOf200), not in every step. On a
+// virtual machine the kernel takes 12-17 us for each thread it wakes, so that
+// the first step after a sleep took some 200 us more with 15 CPUs; in one of
+// the 15 steps of a turn that made every CPU 4 % slower at 100 taons, 18 % at
+// 10.
+void WakeLawThreads(orv::ForceEvaluator& evaluator, const GlobalState& start, int threads) {
+  MicrosPerStep(evaluator, start, threads, 1);
+}
+
 // Every CPU against one thread, the two measured in turns: each iteration
 // times one step on one thread and then as many steps on every CPU as take
 // about as long, so that the machine's drift touches both alike. Reports both
@@ -287,6 +298,7 @@ void BM_EveryCpuAgainstOne(benchmark::State& state) {
   double one = 0, all = 0;
   for (auto _ : state) {
     one += MicrosPerStep(evaluator, start, 1, 1);
+    WakeLawThreads(evaluator, start, every);
     all += MicrosPerStep(evaluator, start, every, turns);
   }
   const double n = static_cast<double>(state.iterations());
@@ -343,6 +355,7 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
       go.notify_all();
       done.wait(lock, [&] { return finished == every; });
     }
+    WakeLawThreads(evaluator, start, every);
     all += MicrosPerStep(evaluator, start, every, IndependentSteps * every);
   }
   {
