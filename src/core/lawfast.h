@@ -88,6 +88,7 @@ struct PairList {
 struct alignas(32) ForceTerms {
   PackedExtended x, y, z;
 };
+static_assert(sizeof(ForceTerms) == 32);
 
 class ForceEvaluator {
  public:
