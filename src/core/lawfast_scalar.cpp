@@ -179,6 +179,10 @@ Extended PairScalarWith(const ScalarPlan& plan, const Math& m, int g, Extended r
 template <class Math>
 void PairScalarsWith(const ScalarPlan& plan, const Math& m, int a, int b, Extended r,
                      Extended& betaA, Extended& betaB) {
+  if (plan.sameScalar[a][b]) {
+    betaA = betaB = PairScalarWith(plan, m, a, r);
+    return;
+  }
   const bool pairModerate = std::isgreater(r, ModerateDistance);
   const GroupPlan &ga = plan.groups[a], &gb = plan.groups[b];
   const bool live = AnyShapeLives(plan, ga, r, pairModerate) ||
@@ -219,7 +223,12 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 
   plan.shapeTerms = expOn ? GTerm : ShapeTermCount;
   for (int a = 1; a <= 3; ++a) {
     for (int b = 1; b <= 3; ++b) {
-      for (int t = 0; t < ShapeTermCount; ++t) plan.sameTerm[a][b][t] = SameTerm(p, a, b, t, expOn);
+      bool every = true;
+      for (int t = 0; t < ShapeTermCount; ++t) {
+        plan.sameTerm[a][b][t] = SameTerm(p, a, b, t, expOn);
+        every = every && plan.sameTerm[a][b][t];
+      }
+      plan.sameScalar[a][b] = every;
     }
   }
   ClearFloatFlags();

@@ -14,7 +14,9 @@
 // - Reciprocals, the powers (w * q)^-1 and the constant factors of the
 //   exponential part are computed once per evaluation, for the groups in use.
 // - A term that the groups of both slots give alike is computed once for both
-//   directions of a pair.
+//   directions of a pair; where they give every term alike, the pair scalar
+//   is computed as for one direction (as when all groups have the same
+//   parameters), without the second set of terms in flight beside the first.
 #pragma once
 
 #include <array>
@@ -44,6 +46,8 @@ struct ScalarPlan {
   // sameTerm[a][b][t]: term t of the pair scalar is one function of r for
   // groups a and b (the last term is the G shape term or the exponential part).
   std::array<std::array<std::array<bool, ShapeTermCount>, 4>, 4> sameTerm{};
+  // sameScalar[a][b]: every term is, so one pair scalar serves both directions.
+  std::array<std::array<bool, 4>, 4> sameScalar{};
 };
 
 // The plan for parameters p and the groups marked in `used`; false when its
