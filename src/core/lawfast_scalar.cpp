@@ -170,6 +170,9 @@ Extended PairScalarWith(const ScalarPlan& plan, const Math& m, int g, Extended r
   const GroupPlan& gp = plan.groups[g];
   const Extended invR2 = AnyShapeLives(plan, gp, r, pairModerate) ? InverseSquareOf(m, r) : 0;
   Extended terms[ShapeTermCount];
+  // Written out term by term, each with its own constants in place: as a loop
+  // a step of the lattice or of the exponential part took 1-3 % longer.
+#pragma GCC unroll ShapeTermCount
   for (int t = 0; t < ShapeTermCount; ++t) {
     terms[t] = FastTerm(plan, m, gp, t, r, invR2, pairModerate);
   }
