@@ -55,7 +55,13 @@ class Evaluation {
     ClearFloatFlags();
     const int count = static_cast<int>(pairs_.pairs.size());
     for (int c = 0, end = 0; TakePairs(count, c, end);) {
-      for (int i = c; i < end; ++i) Pair(pairs_.pairs[i]);
+      int i = c;
+      for (; i + 1 < end; i += 2) {
+        if (TwoPairs(pairs_.pairs[i], pairs_.pairs[i + 1])) continue;
+        Pair(pairs_.pairs[i]);
+        Pair(pairs_.pairs[i + 1]);
+      }
+      if (i < end) Pair(pairs_.pairs[i]);
     }
     TestFlags();
     if (participants_ > 1) AllPairsDone();
@@ -187,6 +193,26 @@ class Evaluation {
     } else {
       DirectionTerms(j, k, r, FastPairScalar(plan_, math_, pairs_.groupOf[k], r));
     }
+  }
+
+  // Pairs p and q at once where each wants both directions, with one pair
+  // scalar for the two, at distances that are not NaN: their pair scalars
+  // are computed together, term beside term, so that the processor has twice
+  // the independent slow instructions at hand. False, with nothing done, for
+  // any other two.
+  bool TwoPairs(const PairList::Pair& p, const PairList::Pair& q) {
+    if (!(p.kj && p.jk && q.kj && q.jk)) return false;
+    const int gp = pairs_.groupOf[p.j], gq = pairs_.groupOf[q.j];
+    if (!plan_.sameScalar[gp][pairs_.groupOf[p.k]] || !plan_.sameScalar[gq][pairs_.groupOf[q.k]]) {
+      return false;
+    }
+    const Extended rp = Distance(p.k, p.j), rq = Distance(q.k, q.j);
+    if (std::isnan(rp) || std::isnan(rq)) return false;
+    Extended bp, bq;
+    FastPairScalarTwo(plan_, math_, gp, rp, gq, rq, bp, bq);
+    BothDirectionTerms(p.k, p.j, rp, bp, bp);
+    BothDirectionTerms(q.k, q.j, rq, bq, bq);
+    return true;
   }
 
   // The force components of target k, summed in ascending partner order.
