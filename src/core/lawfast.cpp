@@ -55,13 +55,9 @@ class Evaluation {
     ClearFloatFlags();
     const int count = static_cast<int>(pairs_.pairs.size());
     for (int c = 0, end = 0; TakePairs(count, c, end);) {
-      int i = c;
-      for (; i + 1 < end; i += 2) {
-        if (TwoPairs(pairs_.pairs[i], pairs_.pairs[i + 1])) continue;
-        Pair(pairs_.pairs[i]);
-        Pair(pairs_.pairs[i + 1]);
-      }
-      if (i < end) Pair(pairs_.pairs[i]);
+      PairBatch batch;
+      for (int i = c; i < end; ++i) BatchOrPair(pairs_.pairs[i], batch);
+      for (int b = 0; b < batch.count; ++b) Pair(*batch.pairs[b]);  // the last few alone
     }
     TestFlags();
     if (participants_ > 1) AllPairsDone();
@@ -195,24 +191,39 @@ class Evaluation {
     }
   }
 
-  // Pairs p and q at once where each wants both directions, with one pair
-  // scalar for the two, at distances that are not NaN: their pair scalars
-  // are computed together, term beside term, so that the processor has twice
-  // the independent slow instructions at hand. False, with nothing done, for
-  // any other two.
-  bool TwoPairs(const PairList::Pair& p, const PairList::Pair& q) {
-    if (!(p.kj && p.jk && q.kj && q.jk)) return false;
-    const int gp = pairs_.groupOf[p.j], gq = pairs_.groupOf[q.j];
-    if (!plan_.sameScalar[gp][pairs_.groupOf[p.k]] || !plan_.sameScalar[gq][pairs_.groupOf[q.k]]) {
-      return false;
+  // Pairs whose both directions are wanted and share one pair scalar, at
+  // distances that are not NaN, gathered until their pair scalars are
+  // computed together.
+  struct PairBatch {
+    int count = 0;
+    std::array<const PairList::Pair*, BatchPairs> pairs{};
+    BatchGroups groups{};
+    BatchReals r{};
+  };
+
+  // Pair p, now or as one of the batch.
+  void BatchOrPair(const PairList::Pair& p, PairBatch& batch) {
+    const int g = pairs_.groupOf[p.j];
+    if (!p.kj || !p.jk || !plan_.sameScalar[g][pairs_.groupOf[p.k]]) {
+      Pair(p);
+      return;
     }
-    const Extended rp = Distance(p.k, p.j), rq = Distance(q.k, q.j);
-    if (std::isnan(rp) || std::isnan(rq)) return false;
-    Extended bp, bq;
-    FastPairScalarTwo(plan_, math_, gp, rp, gq, rq, bp, bq);
-    BothDirectionTerms(p.k, p.j, rp, bp, bp);
-    BothDirectionTerms(q.k, q.j, rq, bq, bq);
-    return true;
+    const Extended r = Distance(p.k, p.j);
+    if (std::isnan(r)) {
+      Pair(p);
+      return;
+    }
+    batch.pairs[batch.count] = &p;
+    batch.groups[batch.count] = g;
+    batch.r[batch.count] = r;
+    if (++batch.count < BatchPairs) return;
+    BatchReals beta;
+    FastPairScalarBatch(plan_, math_, batch.groups, batch.r, beta);
+    for (int b = 0; b < BatchPairs; ++b) {
+      const PairList::Pair& q = *batch.pairs[b];
+      BothDirectionTerms(q.k, q.j, batch.r[b], beta[b], beta[b]);
+    }
+    batch.count = 0;
   }
 
   // The force components of target k, summed in ascending partner order.

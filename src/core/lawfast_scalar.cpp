@@ -214,30 +214,33 @@ void PairScalarsWith(const ScalarPlan& plan, const Math& m, int a, int b, Extend
   PairScalarsWith(plan, InlineMath{}, a, b, r, betaA, betaB);
 }
 
-// The pair scalars of two distances, as PairScalarWith gives each, with the
-// terms of the two side by side.
+// The pair scalars of BatchPairs distances, as PairScalarWith gives each,
+// with the terms of all of them side by side.
 template <class Math>
-void TwoScalarsWith(const ScalarPlan& plan, const Math& m, int g1, Extended r1, int g2, Extended r2,
-                    Extended& beta1, Extended& beta2) {
-  const bool pm1 = std::isgreater(r1, ModerateDistance);
-  const bool pm2 = std::isgreater(r2, ModerateDistance);
-  const GroupPlan& gp1 = plan.groups[g1];
-  const GroupPlan& gp2 = plan.groups[g2];
-  const Extended inv1 = AnyShapeLives(plan, gp1, r1, pm1) ? InverseSquareOf(m, r1) : 0;
-  const Extended inv2 = AnyShapeLives(plan, gp2, r2, pm2) ? InverseSquareOf(m, r2) : 0;
-  Extended t1[ShapeTermCount], t2[ShapeTermCount];
+void BatchScalarsWith(const ScalarPlan& plan, const Math& m, const BatchGroups& groups,
+                      const BatchReals& r, BatchReals& beta) {
+  std::array<bool, BatchPairs> moderate;
+  BatchReals invR2;
+#pragma GCC unroll BatchPairs
+  for (int p = 0; p < BatchPairs; ++p) {
+    const GroupPlan& gp = plan.groups[groups[p]];
+    moderate[p] = std::isgreater(r[p], ModerateDistance);
+    invR2[p] = AnyShapeLives(plan, gp, r[p], moderate[p]) ? InverseSquareOf(m, r[p]) : 0;
+  }
+  Extended terms[BatchPairs][ShapeTermCount];
 #pragma GCC unroll ShapeTermCount
   for (int t = 0; t < ShapeTermCount; ++t) {
-    t1[t] = FastTerm(plan, m, gp1, t, r1, inv1, pm1);
-    t2[t] = FastTerm(plan, m, gp2, t, r2, inv2, pm2);
+#pragma GCC unroll BatchPairs
+    for (int p = 0; p < BatchPairs; ++p) {
+      terms[p][t] = FastTerm(plan, m, plan.groups[groups[p]], t, r[p], invR2[p], moderate[p]);
+    }
   }
-  beta1 = Combine(t1);
-  beta2 = Combine(t2);
+  for (int p = 0; p < BatchPairs; ++p) beta[p] = Combine(terms[p]);
 }
 
-[[gnu::flatten]] void InlineTwoScalars(const ScalarPlan& plan, int g1, Extended r1, int g2,
-                                       Extended r2, Extended& beta1, Extended& beta2) {
-  TwoScalarsWith(plan, InlineMath{}, g1, r1, g2, r2, beta1, beta2);
+[[gnu::flatten]] void InlineBatchScalars(const ScalarPlan& plan, const BatchGroups& groups,
+                                         const BatchReals& r, BatchReals& beta) {
+  BatchScalarsWith(plan, InlineMath{}, groups, r, beta);
 }
 
 bool InlinesBoth(const MathRoutines& m) {
@@ -282,12 +285,12 @@ void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b
   }
 }
 
-void FastPairScalarTwo(const ScalarPlan& plan, const MathRoutines& m, int g1, Extended r1, int g2,
-                       Extended r2, Extended& beta1, Extended& beta2) {
+void FastPairScalarBatch(const ScalarPlan& plan, const MathRoutines& m, const BatchGroups& groups,
+                         const BatchReals& r, BatchReals& beta) {
   if (InlinesBoth(m)) {
-    InlineTwoScalars(plan, g1, r1, g2, r2, beta1, beta2);
+    InlineBatchScalars(plan, groups, r, beta);
   } else {
-    TwoScalarsWith(plan, RoutineMath{m}, g1, r1, g2, r2, beta1, beta2);
+    BatchScalarsWith(plan, RoutineMath{m}, groups, r, beta);
   }
 }
 

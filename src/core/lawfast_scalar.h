@@ -11,8 +11,8 @@
 // - A shape term whose power is certainly 0 (ShapeVanishStart) is not
 //   evaluated.
 // - Where both inline x87 routines were chosen, they are written in place.
-// - Two pairs can be computed at once, their terms side by side, so that the
-//   slow instructions of one overlap with those of the other.
+// - Several pairs can be computed at once, their terms side by side, so that
+//   the slow instructions of each overlap with those of the others.
 // - Reciprocals, the powers (w * q)^-1 and the constant factors of the
 //   exponential part are computed once per evaluation, for the groups in use.
 // - A term that the groups of both slots give alike is computed once for both
@@ -71,10 +71,17 @@ Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Ex
 void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
                      Extended& betaA, Extended& betaB);
 
-// The pair scalars of two pairs at once, each for a partner of one group:
-// what FastPairScalar gives for g1 at r1 and for g2 at r2, with the terms of
-// the two side by side (for pairs whose two directions share one scalar).
-void FastPairScalarTwo(const ScalarPlan& plan, const MathRoutines& m, int g1, Extended r1, int g2,
-                       Extended r2, Extended& beta1, Extended& beta2);
+// The pairs whose pair scalars FastPairScalarBatch computes at once: four
+// keep more slow instructions in flight than two (a step of the lattice 2-3 %
+// faster), eight no more than four.
+inline constexpr int BatchPairs = 4;
+using BatchGroups = std::array<int, BatchPairs>;
+using BatchReals = std::array<Extended, BatchPairs>;
+
+// The pair scalars of BatchPairs pairs at once, each for a partner of one
+// group: what FastPairScalar gives for groups[i] at r[i], with the terms of
+// all of them side by side (for pairs whose two directions share one scalar).
+void FastPairScalarBatch(const ScalarPlan& plan, const MathRoutines& m, const BatchGroups& groups,
+                         const BatchReals& r, BatchReals& beta);
 
 }  // namespace orv
