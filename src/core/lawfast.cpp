@@ -57,7 +57,7 @@ class Evaluation {
     for (int c = 0, end = 0; TakePairs(count, c, end);) {
       PairBatch batch;
       for (int i = c; i < end; ++i) BatchOrPair(pairs_.pairs[i], batch);
-      for (int b = 0; b < batch.count; ++b) Pair(*batch.pairs[b]);  // the last few alone
+      PairsAlone(batch);  // the last few
     }
     TestFlags();
     if (participants_ > 1) AllPairsDone();
@@ -191,20 +191,25 @@ class Evaluation {
     }
   }
 
-  // Pairs whose both directions are wanted and share one pair scalar, at
-  // distances that are not NaN, gathered until their pair scalars are
-  // computed together.
+  // Pairs whose both directions are wanted, at distances that are not NaN,
+  // gathered until their pair scalars fill a batch: one scalar for a pair
+  // whose directions share it, two for one whose directions share no term.
   struct PairBatch {
-    int count = 0;
-    std::array<const PairList::Pair*, BatchPairs> pairs{};
+    int scalars = 0, pairs = 0;
+    std::array<const PairList::Pair*, BatchScalars> pair{};
     BatchGroups groups{};
     BatchReals r{};
+    BatchFlags second{};  // the other direction of the pair of the scalar before
   };
 
   // Pair p, now or as one of the batch.
   void BatchOrPair(const PairList::Pair& p, PairBatch& batch) {
-    const int g = pairs_.groupOf[p.j];
-    if (!p.kj || !p.jk || !plan_.sameScalar[g][pairs_.groupOf[p.k]]) {
+    const int a = pairs_.groupOf[p.j], b = pairs_.groupOf[p.k];
+    const int scalars = !p.kj || !p.jk             ? 0
+                        : plan_.sameScalar[a][b]   ? 1
+                        : plan_.sharesNoTerm[a][b] ? 2
+                                                   : 0;
+    if (scalars == 0) {
       Pair(p);
       return;
     }
@@ -213,17 +218,30 @@ class Evaluation {
       Pair(p);
       return;
     }
-    batch.pairs[batch.count] = &p;
-    batch.groups[batch.count] = g;
-    batch.r[batch.count] = r;
-    if (++batch.count < BatchPairs) return;
-    BatchReals beta;
-    FastPairScalarBatch(plan_, math_, batch.groups, batch.r, beta);
-    for (int b = 0; b < BatchPairs; ++b) {
-      const PairList::Pair& q = *batch.pairs[b];
-      BothDirectionTerms(q.k, q.j, batch.r[b], beta[b], beta[b]);
+    if (batch.scalars + scalars > BatchScalars) PairsAlone(batch);
+    batch.pair[batch.pairs++] = &p;
+    for (int d = 0; d < scalars; ++d) {
+      const int i = batch.scalars++;
+      batch.groups[i] = d == 0 ? a : b;
+      batch.r[i] = r;
+      batch.second[i] = d == 1;
     }
-    batch.count = 0;
+    if (batch.scalars < BatchScalars) return;
+    BatchReals beta;
+    FastPairScalarBatch(plan_, math_, batch.groups, batch.r, batch.second, beta);
+    for (int q = 0, i = 0; q < batch.pairs; ++q) {
+      const PairList::Pair& pq = *batch.pair[q];
+      const bool both = i + 1 < BatchScalars && batch.second[i + 1];
+      BothDirectionTerms(pq.k, pq.j, batch.r[i], beta[i], beta[both ? i + 1 : i]);
+      i += both ? 2 : 1;
+    }
+    batch.scalars = batch.pairs = 0;
+  }
+
+  // The pairs of a batch that is not full, each on its own.
+  void PairsAlone(PairBatch& batch) {
+    for (int q = 0; q < batch.pairs; ++q) Pair(*batch.pair[q]);
+    batch.scalars = batch.pairs = 0;
   }
 
   // The force components of target k, summed in ascending partner order.

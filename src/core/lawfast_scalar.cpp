@@ -214,33 +214,43 @@ void PairScalarsWith(const ScalarPlan& plan, const Math& m, int a, int b, Extend
   PairScalarsWith(plan, InlineMath{}, a, b, r, betaA, betaB);
 }
 
-// The pair scalars of BatchPairs distances, as PairScalarWith gives each,
-// with the terms of all of them side by side.
+// BatchScalars pair scalars, as PairScalarWith gives each, with the terms of
+// all of them side by side; the two directions of a pair take r^-2 where
+// either needs it, as PairScalarsWith does.
 template <class Math>
 void BatchScalarsWith(const ScalarPlan& plan, const Math& m, const BatchGroups& groups,
-                      const BatchReals& r, BatchReals& beta) {
-  std::array<bool, BatchPairs> moderate;
-  BatchReals invR2;
-#pragma GCC unroll BatchPairs
-  for (int p = 0; p < BatchPairs; ++p) {
-    const GroupPlan& gp = plan.groups[groups[p]];
-    moderate[p] = std::isgreater(r[p], ModerateDistance);
-    invR2[p] = AnyShapeLives(plan, gp, r[p], moderate[p]) ? InverseSquareOf(m, r[p]) : 0;
+                      const BatchReals& r, const BatchFlags& second, BatchReals& beta) {
+  BatchFlags moderate, live;
+#pragma GCC unroll BatchScalars
+  for (int i = 0; i < BatchScalars; ++i) {
+    moderate[i] = std::isgreater(r[i], ModerateDistance);
+    live[i] = AnyShapeLives(plan, plan.groups[groups[i]], r[i], moderate[i]);
   }
-  Extended terms[BatchPairs][ShapeTermCount];
+  BatchReals invR2;
+#pragma GCC unroll BatchScalars
+  for (int i = 0; i < BatchScalars; ++i) {
+    if (i > 0 && second[i]) {
+      invR2[i] = invR2[i - 1];
+      continue;
+    }
+    const bool needed = live[i] || (i + 1 < BatchScalars && second[i + 1] && live[i + 1]);
+    invR2[i] = needed ? InverseSquareOf(m, r[i]) : 0;
+  }
+  Extended terms[BatchScalars][ShapeTermCount];
 #pragma GCC unroll ShapeTermCount
   for (int t = 0; t < ShapeTermCount; ++t) {
-#pragma GCC unroll BatchPairs
-    for (int p = 0; p < BatchPairs; ++p) {
-      terms[p][t] = FastTerm(plan, m, plan.groups[groups[p]], t, r[p], invR2[p], moderate[p]);
+#pragma GCC unroll BatchScalars
+    for (int i = 0; i < BatchScalars; ++i) {
+      terms[i][t] = FastTerm(plan, m, plan.groups[groups[i]], t, r[i], invR2[i], moderate[i]);
     }
   }
-  for (int p = 0; p < BatchPairs; ++p) beta[p] = Combine(terms[p]);
+  for (int i = 0; i < BatchScalars; ++i) beta[i] = Combine(terms[i]);
 }
 
 [[gnu::flatten]] void InlineBatchScalars(const ScalarPlan& plan, const BatchGroups& groups,
-                                         const BatchReals& r, BatchReals& beta) {
-  BatchScalarsWith(plan, InlineMath{}, groups, r, beta);
+                                         const BatchReals& r, const BatchFlags& second,
+                                         BatchReals& beta) {
+  BatchScalarsWith(plan, InlineMath{}, groups, r, second, beta);
 }
 
 bool InlinesBoth(const MathRoutines& m) {
@@ -255,12 +265,14 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 
   plan.shapeTerms = expOn ? GTerm : ShapeTermCount;
   for (int a = 1; a <= 3; ++a) {
     for (int b = 1; b <= 3; ++b) {
-      bool every = true;
+      bool every = true, none = true;
       for (int t = 0; t < ShapeTermCount; ++t) {
         plan.sameTerm[a][b][t] = SameTerm(p, a, b, t, expOn);
         every = every && plan.sameTerm[a][b][t];
+        none = none && !plan.sameTerm[a][b][t];
       }
       plan.sameScalar[a][b] = every;
+      plan.sharesNoTerm[a][b] = none;
     }
   }
   ClearFloatFlags();
@@ -286,11 +298,11 @@ void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b
 }
 
 void FastPairScalarBatch(const ScalarPlan& plan, const MathRoutines& m, const BatchGroups& groups,
-                         const BatchReals& r, BatchReals& beta) {
+                         const BatchReals& r, const BatchFlags& second, BatchReals& beta) {
   if (InlinesBoth(m)) {
-    InlineBatchScalars(plan, groups, r, beta);
+    InlineBatchScalars(plan, groups, r, second, beta);
   } else {
-    BatchScalarsWith(plan, RoutineMath{m}, groups, r, beta);
+    BatchScalarsWith(plan, RoutineMath{m}, groups, r, second, beta);
   }
 }
 

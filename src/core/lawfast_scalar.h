@@ -50,6 +50,8 @@ struct ScalarPlan {
   std::array<std::array<std::array<bool, ShapeTermCount>, 4>, 4> sameTerm{};
   // sameScalar[a][b]: every term is, so one pair scalar serves both directions.
   std::array<std::array<bool, 4>, 4> sameScalar{};
+  // sharesNoTerm[a][b]: no term is, so each direction's scalar is all its own.
+  std::array<std::array<bool, 4>, 4> sharesNoTerm{};
 };
 
 // The plan for parameters p and the groups marked in `used`; false when its
@@ -71,17 +73,19 @@ Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Ex
 void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
                      Extended& betaA, Extended& betaB);
 
-// The pairs whose pair scalars FastPairScalarBatch computes at once: four
-// keep more slow instructions in flight than two (a step of the lattice 2-3 %
-// faster), eight no more than four.
-inline constexpr int BatchPairs = 4;
-using BatchGroups = std::array<int, BatchPairs>;
-using BatchReals = std::array<Extended, BatchPairs>;
+// The pair scalars that FastPairScalarBatch computes at once: four keep more
+// slow instructions in flight than two (a step of the lattice 2-3 % faster),
+// eight no more than four.
+inline constexpr int BatchScalars = 4;
+using BatchGroups = std::array<int, BatchScalars>;
+using BatchReals = std::array<Extended, BatchScalars>;
+using BatchFlags = std::array<bool, BatchScalars>;
 
-// The pair scalars of BatchPairs pairs at once, each for a partner of one
-// group: what FastPairScalar gives for groups[i] at r[i], with the terms of
-// all of them side by side (for pairs whose two directions share one scalar).
+// BatchScalars pair scalars at once, each for a partner of one group: what
+// FastPairScalar gives for groups[i] at r[i], with the terms of all of them
+// side by side. second[i]: scalar i is the other direction of the pair of
+// scalar i - 1 (r[i] is r[i - 1]), and the two take one r^-2.
 void FastPairScalarBatch(const ScalarPlan& plan, const MathRoutines& m, const BatchGroups& groups,
-                         const BatchReals& r, BatchReals& beta);
+                         const BatchReals& r, const BatchFlags& second, BatchReals& beta);
 
 }  // namespace orv
