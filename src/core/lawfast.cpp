@@ -191,49 +191,77 @@ class Evaluation {
     }
   }
 
-  // Pairs whose both directions are wanted, at distances that are not NaN,
-  // gathered until their pair scalars fill a batch: one scalar for a pair
-  // whose directions share it, two for one whose directions share no term.
+  // How a pair's force terms come from the scalars of a batch.
+  enum class BatchedAs : uint8_t {
+    Shared,  // both directions from one scalar
+    Both,    // both directions, each from a scalar of its own (the second
+             // taking the next place)
+    KJ,      // k's direction alone
+    JK,      // j's direction alone
+  };
+
+  // Pairs at distances that are not NaN, gathered until their pair scalars
+  // fill a batch.
   struct PairBatch {
     int scalars = 0, pairs = 0;
     std::array<const PairList::Pair*, BatchScalars> pair{};
+    std::array<BatchedAs, BatchScalars> as{};
     BatchGroups groups{};
     BatchReals r{};
     BatchFlags second{};  // the other direction of the pair of the scalar before
   };
 
-  // Pair p, now or as one of the batch.
+  // Pair p, now or as one of the batch: every pair but one whose two
+  // directions share some terms and not others (those are computed once for
+  // both) or whose distance is a NaN.
   void BatchOrPair(const PairList::Pair& p, PairBatch& batch) {
     const int a = pairs_.groupOf[p.j], b = pairs_.groupOf[p.k];
-    const int scalars = !p.kj || !p.jk             ? 0
-                        : plan_.sameScalar[a][b]   ? 1
-                        : plan_.sharesNoTerm[a][b] ? 2
-                                                   : 0;
-    if (scalars == 0) {
-      Pair(p);
-      return;
+    BatchedAs as = p.kj ? BatchedAs::KJ : BatchedAs::JK;
+    if (p.kj && p.jk) {
+      if (plan_.sameScalar[a][b]) {
+        as = BatchedAs::Shared;
+      } else if (plan_.sharesNoTerm[a][b]) {
+        as = BatchedAs::Both;
+      } else {
+        Pair(p);
+        return;
+      }
     }
     const Extended r = Distance(p.k, p.j);
     if (std::isnan(r)) {
       Pair(p);
       return;
     }
+    const int scalars = as == BatchedAs::Both ? 2 : 1;
     if (batch.scalars + scalars > BatchScalars) PairsAlone(batch);
-    batch.pair[batch.pairs++] = &p;
+    batch.pair[batch.pairs] = &p;
+    batch.as[batch.pairs++] = as;
     for (int d = 0; d < scalars; ++d) {
       const int i = batch.scalars++;
-      batch.groups[i] = d == 0 ? a : b;
+      batch.groups[i] = d == 0 && as != BatchedAs::JK ? a : b;
       batch.r[i] = r;
       batch.second[i] = d == 1;
     }
     if (batch.scalars < BatchScalars) return;
     BatchReals beta;
     FastPairScalarBatch(plan_, math_, batch.groups, batch.r, batch.second, beta);
-    for (int q = 0, i = 0; q < batch.pairs; ++q) {
-      const PairList::Pair& pq = *batch.pair[q];
-      const bool both = i + 1 < BatchScalars && batch.second[i + 1];
-      BothDirectionTerms(pq.k, pq.j, batch.r[i], beta[i], beta[both ? i + 1 : i]);
-      i += both ? 2 : 1;
+    for (int q = 0, i = 0; q < batch.pairs; ++q, ++i) {
+      const int k = batch.pair[q]->k, j = batch.pair[q]->j;
+      switch (batch.as[q]) {
+        case BatchedAs::Shared:
+          BothDirectionTerms(k, j, batch.r[i], beta[i], beta[i]);
+          break;
+        case BatchedAs::Both:
+          BothDirectionTerms(k, j, batch.r[i], beta[i], beta[i + 1]);
+          ++i;
+          break;
+        case BatchedAs::KJ:
+          DirectionTerms(k, j, batch.r[i], beta[i]);
+          break;
+        case BatchedAs::JK:
+          DirectionTerms(j, k, batch.r[i], beta[i]);
+          break;
+      }
     }
     batch.scalars = batch.pairs = 0;
   }
