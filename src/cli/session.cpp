@@ -189,8 +189,9 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   CheckTargets(o);
   Recording recording("trajectory");
   Logging log("log");
-  if (!o.trajectory.empty()) recording.Open(o.trajectory, o.species);
-  if (!o.log.empty()) log.Open(o.log);
+  const LawMath math = o.switches.law.Math;
+  if (!o.trajectory.empty()) recording.Open(o.trajectory, o.species, math);
+  if (!o.log.empty()) log.Open(o.log, math);
   recording.Write(state);
   log.Write(state);
   const auto start = Clock::now();
@@ -213,7 +214,7 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   }
   if (!o.checkpoint.empty()) {
     try {
-      WriteCheckpointFile(state, o.checkpoint);
+      WriteCheckpointFile(state, o.switches.law.Math, o.checkpoint);
     } catch (const InOutError& e) {
       if (failure) ReportFile(*failure);
       failure = e;
@@ -225,16 +226,20 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
 
 }  // namespace
 
-int RunSession(const RunOptions& o) {
+int RunSession(const RunOptions& given) {
   try {
-    CheckDistinctFiles(o);
+    CheckDistinctFiles(given);
   } catch (const UsageError& e) {
     Report(e.what());
     return ExitUsage;
   }
   GlobalState state;
+  RunOptions o = given;
   try {
-    OpenEnsemble(state, o.input, OpenForRunner);
+    const OpenedEnsemble opened = OpenEnsemble(state, o.input, OpenForRunner);
+    // A checkpoint goes on with the math that made it, unless told otherwise.
+    o.switches.law.Math =
+        o.math ? *o.math : opened.checkpoint ? opened.checkpointMath : LawMath::Correct;
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;
@@ -242,7 +247,7 @@ int RunSession(const RunOptions& o) {
   if (o.dt) state.RunParameters.dt = *o.dt;
 
   if (o.action == Action::Print) {
-    PrintEnsemble(state, stdout);
+    PrintEnsemble(state, o.switches.law.Math, stdout);
     return FinishStandardOutput();
   }
 

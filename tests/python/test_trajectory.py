@@ -69,7 +69,8 @@ def test_ase_gives_the_kinetic_energy_of_the_runners_log(examples, run_program, 
                        "H,He,Li", "--trajectory", tmp_path / "t.xyz", "--log", tmp_path / "e.csv",
                        examples / f"{example}.ato")
     assert done.returncode == 0, done.stderr
-    lines = (tmp_path / "e.csv").read_text().splitlines()[1:]
+    lines = [line for line in (tmp_path / "e.csv").read_text().splitlines()
+             if not line.startswith("#")][1:]
     logged = {int(line.split(",")[0]): np.longdouble(line.split(",")[2]) for line in lines}
     frames = list(orvanta.read_trajectory(tmp_path / "t.xyz"))
     atoms_list = ase_io.read(tmp_path / "t.xyz", index=":")
