@@ -117,7 +117,7 @@ class TMainForm : public QMainWindow {
   QMenu *File1, *View1, *Images, *Tools1, *Manager1, *Help0;
   QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
   QAction *Daons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
-  QAction *Step1, *RevertRun1, *SavePicture1, *RecordTrajectory1, *Energy1;
+  QAction *Step1, *RevertRun1, *SavePicture1, *RecordTrajectory1, *Energy1, *X87Math1;
   QAction *Left1, *Right1, *Up1, *Down1;
   QAction *Help1, *RusHelp, *PolHelp, *About1;
 

@@ -48,6 +48,7 @@
 // | SavePicture1        | "Save Picture..." (Ctrl+P)    | SavePicture: the canvas as PNG    |
 // | RecordTrajectory1   | "Record Trajectory..."        | StartOrStopRecording              |
 // | Energy1             | "Energy" (Ctrl+E)             | ShowEnergyWindow                  |
+// | X87Math1            | "x87 Math of Version 1.1"     | the law's math: x87 when ticked   |
 // | Left1 .. Down1      | hidden; Ctrl+arrows           | PanView                           |
 // | Help1               | "English Help" (F1)           | ShowHelp("HelpUK.hlp")            |
 // | RusHelp             | "Russian Help" (Ctrl+F1)      | ShowHelp("HlpArtRu.hlp")          |

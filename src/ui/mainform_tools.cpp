@@ -64,6 +64,11 @@ void TMainForm::BuildToolsMenu() {
   RecordTrajectory1->setCheckable(true);
   Tools1->addSeparator();
   Energy1 = item("Energy1", "Energy", Qt::CTRL | Qt::Key_E);
+  Tools1->addSeparator();
+  // Unticked, the law's exp and ln are correctly rounded: the same bits on
+  // every processor. Ticked, they are the x87's, as version 1.1 computed them.
+  X87Math1 = item("X87Math1", "x87 Math of Version 1.1", {});
+  X87Math1->setCheckable(true);
   connect(Step1, &QAction::triggered, this, Reported([this] { StepOnce(); }));
   connect(RevertRun1, &QAction::triggered, this, Reported([this] { RevertRun(); }));
   connect(SavePicture1, &QAction::triggered, this, Reported([this] { SavePicture(); }));
@@ -183,7 +188,8 @@ void TMainForm::StartOrStopRecording(bool checked) {
   if (!chosen || !MayReplace(dialogs_, this, *chosen)) return;
   try {
     // The recording starts with the state as it stands.
-    auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString());
+    auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString(), DefaultSpecies,
+                                                     ReadSwitches().law.Math);
     writer->WriteFrame(s_);
     recorder_ = std::move(writer);
   } catch (const std::exception& e) {
