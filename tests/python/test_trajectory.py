@@ -78,9 +78,11 @@ def test_ase_gives_the_kinetic_energy_of_the_runners_log(examples, run_program, 
     for frame, atoms in zip(frames, atoms_list):
         velocities = frame.velocities.astype(np.float64)
         assert np.array_equal(atoms.get_masses(), np.ones(len(atoms)))
-        assert np.array_equal(atoms.get_velocities(), velocities)
+        # ASE rounds the 21 digits to float64 at once, the module to 80 bits and then to
+        # float64: the two roundings may differ by one unit in the last place.
+        np.testing.assert_array_max_ulp(atoms.get_velocities(), velocities, maxulp=1)
         energy = atoms.get_kinetic_energy()
-        assert energy == 0.5 * np.vdot(velocities, velocities)
+        assert abs(energy - 0.5 * np.vdot(velocities, velocities)) <= 4 * np.spacing(energy)
         total = np.float64(logged[frame.step])
         assert abs(energy - total) <= 16 * np.spacing(total), (frame.step, energy, total)
 
