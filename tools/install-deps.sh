@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of tools/debian-packages.txt that are missing,
-# as root or through sudo. A line "NAME [RELEASE ...]" names a package of the
-# listed releases only (bookworm, trixie); a line without brackets holds for
-# every release.
+# as root or through sudo; without either it names them and says what to do.
+# A line "NAME [RELEASE ...]" names a package of the listed releases only
+# (bookworm, trixie); a line without brackets holds for every release.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -25,7 +25,16 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: these Debian packages are missing, and installing them needs root:" >&2
+    echo "  ${missing[*]}" >&2
+    echo "run 'bash tools/install-deps.sh' as root (su -c 'bash tools/install-deps.sh'), or install" >&2
+    echo "sudo as root (apt-get install sudo, then adduser $(id -un) sudo) and run it again" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
