@@ -23,18 +23,21 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
-echo "Installing: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "install-deps: these Debian packages are missing, and installing them needs root:" >&2
-    echo "  ${missing[*]}" >&2
-    echo "run 'bash tools/install-deps.sh' as root (su -c 'bash tools/install-deps.sh'), or install" >&2
-    echo "sudo as root (apt-get install sudo, then adduser $(id -un) sudo) and run it again" >&2
+    {
+      echo "install-deps: these Debian packages are missing, and installing them needs root:"
+      echo "  ${missing[*]}"
+      echo "Run 'bash tools/install-deps.sh' as root (su -c 'bash tools/install-deps.sh'), or"
+      echo "install sudo as root (apt-get install sudo; usermod -aG sudo $(id -un); log in again)"
+      echo "and run it again."
+    } >&2
     exit 1
   fi
   sudo=(sudo)
 fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
