@@ -88,11 +88,18 @@ start_until_up() {
 # Offscreen, the window is up once the program has loaded its platform
 # plugin and is still running a few seconds later.
 offscreen_up() {
-  local pid
-  pid=$(pgrep -x orvanta | head -n1 || true)
-  [ -n "$pid" ] && grep -q libqoffscreen "/proc/$pid/maps" 2>/dev/null || return 1
-  sleep 3
-  kill -0 "$pid" 2>/dev/null
+  local comm pid
+  # No pgrep: procps comes only with the packages the start command installs.
+  for comm in /proc/[0-9]*/comm; do
+    [ "$(cat "$comm" 2>/dev/null)" = orvanta ] || continue
+    pid=${comm#/proc/}
+    pid=${pid%/comm}
+    grep -q libqoffscreen "/proc/$pid/maps" 2>/dev/null || continue
+    sleep 3
+    kill -0 "$pid" 2>/dev/null
+    return
+  done
+  return 1
 }
 
 # Under X, once a window of that name is mapped.
