@@ -36,9 +36,10 @@ step "the packages made are the ones the README names"
 made=$(cd / && ls ./*.deb | sed 's|^\./||' | sort | tr '\n' ' ')
 named=""
 for package in orvanta orvanta-dbgsym python3-orvanta python3-orvanta-dbgsym; do
-  named+="${package}_${version}_amd64.deb "
+  named+="${package}_${version}_amd64.deb"$'\n'
   grep -q "\`${package}_VERSION_amd64.deb\`" README.md || fail "the README does not name ${package}_VERSION_amd64.deb"
 done
+named=$(sort <<<"${named%$'\n'}" | tr '\n' ' ')
 [ "$made" = "$named" ] || fail "dpkg-buildpackage made $made, the README names $named"
 echo "$made"
 mkdir -p /debs
