@@ -22,7 +22,9 @@ ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --t
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
 if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
   failed=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-  echo "test.sh: $((total - failed)) of $total tests passed in $build"
+  # ctest counts a skipped test as passed and lists it as "N - NAME (Skipped)".
+  skipped=$(grep -c -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  echo "test.sh: $((total - failed - skipped)) of $total tests passed, $skipped skipped, $failed failed in $build"
 else
   echo "test.sh: ctest ran no tests in $build" >&2
   [ "$status" -ne 0 ] || status=1
