@@ -35,9 +35,11 @@ inventory() {
     sort
 }
 
-step "the tools of the checks (not part of the packages): Xvfb, xdotool, man, gio, sudo"
+step "the tools of the checks (not part of the packages): Xvfb, xdotool, man, gio, sudo, useradd"
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends xvfb xauth xdotool man-db libglib2.0-bin sudo >/dev/null
+# useradd comes with passwd, which a bare Debian 13 root lacks.
+apt-get install -y -qq --no-install-recommends xvfb xauth xdotool man-db libglib2.0-bin sudo \
+  passwd >/dev/null
 # A user with sudo, as on a desktop machine, with the checkout in /tmp (the
 # build folders it makes are no package's files either).
 useradd --create-home --shell /bin/bash builder
