@@ -133,7 +133,7 @@ void MainFormToolsTest::toolsMenuFollowsView() {
   TMainForm& f = w.OpenTaonView();
   const QList<QAction*> bar = f.menuBar()->actions();
   QCOMPARE(bar.indexOf(f.Tools1->menuAction()), bar.indexOf(f.View1->menuAction()) + 1);
-  QCOMPARE(f.Tools1->title(), QString("Tools"));
+  QCOMPARE(f.Tools1->title().remove('&'), QString("Tools"));
   struct Item {
     QAction* action;
     const char* caption;
@@ -145,7 +145,7 @@ void MainFormToolsTest::toolsMenuFollowsView() {
                         {f.RecordTrajectory1, "Record Trajectory...", {}},
                         {f.Energy1, "Energy", Qt::CTRL | Qt::Key_E}};
   for (const Item& item : items) {
-    QCOMPARE(item.action->text(), QString(item.caption));
+    QCOMPARE(item.action->text().remove('&'), QString(item.caption));
     QCOMPARE(item.action->shortcut(), item.keys);
   }
   QVERIFY(f.RecordTrajectory1->isCheckable() && !f.RecordTrajectory1->isChecked());
