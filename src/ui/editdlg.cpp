@@ -37,7 +37,8 @@ TEditDlg::TEditDlg(GlobalState& state, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), s_(state), dialogs_(dialogs) {
   setObjectName("EditDlg");
   setWindowTitle(" Editing of gravon's or taon's values");
-  setModal(true);
+  // Modal to the main window alone: the help window stays usable.
+  setWindowModality(Qt::WindowModal);
   setFont(controls::InterfaceFont());
   BuildCalculators();
   BuildTimeStep();

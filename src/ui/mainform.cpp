@@ -179,12 +179,23 @@ void TMainForm::CommitFocusedField() {
   }
 }
 
-void TMainForm::ShareKeysWith(QWidget* window) {
+void TMainForm::ShareKeysWith(QWidget* window, const QList<QAction*>& items) {
+  if (!items.isEmpty()) {
+    window->addActions(items);
+    return;
+  }
   for (QMenu* menu : {File1, View1, Images, Tools1, Manager1, Help0}) {
     for (QAction* item : menu->actions()) {
       if (!item->shortcut().isEmpty()) window->addAction(item);
     }
   }
+}
+
+void TMainForm::SetAboutBox(QDialog* box) {
+  aboutBox_ = box;
+  // The box holds only the main window: the help it opens can be read, and
+  // a step, its revert and the picture are the main window's own.
+  if (box) ShareKeysWith(box, {Step1, RevertRun1, SavePicture1, Help1, RusHelp, PolHelp});
 }
 
 void TMainForm::ShowHelp(const QString& fileName) {

@@ -122,7 +122,7 @@ class TMainForm : public QMainWindow {
   QAction *Help1, *RusHelp, *PolHelp, *About1;
 
   // The about box and the editor dialog, created by the program entry.
-  void SetAboutBox(QDialog* box) { aboutBox_ = box; }
+  void SetAboutBox(QDialog* box);
   void SetEditDlg(TEditDlg* dialog);
 
  protected:
@@ -253,8 +253,9 @@ class TMainForm : public QMainWindow {
   // Where a window of that size stands beside the main window on its screen.
   QRect BesideMainWindow(const QSize& size) const;
 
-  // The menu items' keys act from window too, as from this one.
-  void ShareKeysWith(QWidget* window);
+  // The keys of the menu items act from window too, as from this one: those
+  // of items, or of every item that has one.
+  void ShareKeysWith(QWidget* window, const QList<QAction*>& items = {});
 
   // Help and about, in mainform.cpp.
   void ShowHelp(const QString& fileName);

@@ -34,7 +34,12 @@ namespace orv {
 
 void TMainForm::SetEditDlg(TEditDlg* dialog) {
   editDlg_ = dialog;
-  if (dialog) dialog->taoscopeSelected = [this] { return Taoscope->isChecked(); };
+  if (!dialog) return;
+  dialog->taoscopeSelected = [this] { return Taoscope->isChecked(); };
+  // The help and the picture from the editor. Not the step and its revert,
+  // nor the energy window or a recording: they would change or watch the
+  // state under the fields that the editor shows and writes back.
+  ShareKeysWith(dialog, {SavePicture1, Help1, RusHelp, PolHelp});
 }
 
 void TMainForm::ConnectFileHandlers() {

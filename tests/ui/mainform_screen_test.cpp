@@ -18,6 +18,7 @@
 
 #include "figures/figures.h"
 #include "support/states.h"
+#include "ui/aboutbox.h"
 #include "ui/controls.h"
 #include "ui/editdlg.h"
 #include "ui/energywindow.h"
@@ -69,10 +70,13 @@ void TypeInto(NumericEdit* field, const QString& text) {
   QTest::keyClicks(field, text);
 }
 
+// Shows and activates window and waits until it is the active window
+// itself (a window counts as active already while a window it belongs to
+// has the focus).
 bool ActivateAndWait(QWidget* window) {
   window->show();
   window->activateWindow();
-  return QTest::qWaitForWindowActive(window);
+  return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }
 
 // The first and last rows of image that hold dark ink.
@@ -101,6 +105,7 @@ class MainFormScreenTest : public QObject {
   void aTypedTextThatIsNoNumberStopsTheCommand();
   void anotherWindowTakingTheFocusIsNoExit();
   void windowKeysActFromTheProgramsOtherWindows();
+  void theAboutBoxAndTheEditorPassOnTheKeysThatFitThem();
   void menusOpenFromTheKeyboard();
   void aLeftFieldShowsItsBeginningAndMarksACut();
   void aClickOnThePictureTakesTheFocus();
@@ -220,6 +225,40 @@ void MainFormScreenTest::windowKeysActFromTheProgramsOtherWindows() {
   QCOMPARE(f.state().StepCount, 1);
   f.helpViewer()->close();
   energy->close();
+}
+
+void MainFormScreenTest::theAboutBoxAndTheEditorPassOnTheKeysThatFitThem() {
+  EnsembleWindow e;
+  TMainForm& f = e.Open();
+  TAboutBox about(&f);
+  f.SetAboutBox(&about);
+  TEditDlg editor(f.state(), TestDialogs(), &f);
+  f.SetEditDlg(&editor);
+  // Both are modal to the main window alone, so that the help they open
+  // can be read while they are open.
+  QCOMPARE(about.windowModality(), Qt::WindowModal);
+  QCOMPARE(editor.windowModality(), Qt::WindowModal);
+  about.open();
+  QVERIFY(ActivateAndWait(&about));
+  QTest::keyClick(&about, Qt::Key_F9);
+  QCOMPARE(f.state().StepCount, 1);
+  QTest::keyClick(&about, Qt::Key_F1);
+  QCOMPARE(TestDialogs().errors.size(), 1);
+  QVERIFY(TestDialogs().errors[0].contains("HelpUK.hlp"));
+  about.accept();
+  // In the editor the help and the picture answer; a step does not, as it
+  // would change the state under the editor's fields.
+  editor.open();
+  QVERIFY(ActivateAndWait(&editor));
+  QTest::keyClick(editor.EditX, Qt::Key_F1, Qt::ShiftModifier);
+  QCOMPARE(TestDialogs().errors.size(), 2);
+  QVERIFY(TestDialogs().errors[1].contains("HlpArtPl.hlp"));
+  QTest::keyClick(editor.EditX, Qt::Key_P, Qt::ControlModifier);
+  QCOMPARE(TestDialogs().fileTitles, QStringList("Save Picture"));
+  QTest::keyClick(editor.EditX, Qt::Key_F9);
+  QCOMPARE(f.state().StepCount, 1);
+  editor.reject();
+  f.SetEditDlg(nullptr);
 }
 
 void MainFormScreenTest::menusOpenFromTheKeyboard() {
