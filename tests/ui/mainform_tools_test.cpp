@@ -134,7 +134,7 @@ void MainFormToolsTest::toolsMenuFollowsView() {
   TMainForm& f = w.OpenTaonView();
   const QList<QAction*> bar = f.menuBar()->actions();
   QCOMPARE(bar.indexOf(f.Tools1->menuAction()), bar.indexOf(f.View1->menuAction()) + 1);
-  QCOMPARE(f.Tools1->title(), QString("Tools"));
+  QCOMPARE(f.Tools1->title().remove('&'), QString("Tools"));
   struct Item {
     QAction* action;
     const char* caption;
@@ -146,7 +146,7 @@ void MainFormToolsTest::toolsMenuFollowsView() {
                         {f.RecordTrajectory1, "Record Trajectory...", {}},
                         {f.Energy1, "Energy", Qt::CTRL | Qt::Key_E}};
   for (const Item& item : items) {
-    QCOMPARE(item.action->text(), QString(item.caption));
+    QCOMPARE(item.action->text().remove('&'), QString(item.caption));
     QCOMPARE(item.action->shortcut(), item.keys);
   }
   QVERIFY(f.RecordTrajectory1->isCheckable() && !f.RecordTrajectory1->isChecked());
@@ -538,7 +538,7 @@ void MainFormToolsTest::x87MathItemChoosesTheMathOfStepsAndRecordings() {
   WindowFixture w;
   TMainForm& f = w.OpenTaonView();
   QVERIFY(f.X87Math1->isCheckable() && !f.X87Math1->isChecked());
-  QCOMPARE(f.X87Math1->text(), QString("x87 Math of Version 1.1"));
+  QCOMPARE(f.X87Math1->text(), QString("x87 &Math of Version 1.1"));
   GlobalState& s = f.state();
   // The square out of its balance, so that the forces are far from 0.
   for (int j = 1; j <= MaxTaons; ++j) {
