@@ -35,7 +35,8 @@ inline constexpr const char* Step =
 
 inline constexpr const char* Run =
     "run(self, /, steps, *, boundary='atomstand', blockade=False, cool=False, "
-    "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None)\n--\n\n"
+    "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None, trajectory=None, "
+    "log=None, checkpoint=None, species=None)\n--\n\n"
     "Makes `steps` steps, bit for bit those of orvanta-run and the window with the same\n"
     "switches, and returns the number made. The run goes on from the step counter and the\n"
     "Next arrays as they stand, with the GIL released.\n\n"
@@ -70,7 +71,16 @@ inline constexpr const char* Run =
     "          (1 .. 2147483647).\n"
     "on_frame  None, or a callable called as on_frame(ensemble) with the GIL held; a false\n"
     "          result other than None (False, numpy.False_, 0) stops the run there, an\n"
-    "          exception it raises stops the run and goes on to the caller.\n\n"
+    "          exception it raises stops the run and goes on to the caller.\n"
+    "trajectory  a path: the frames of orvanta-run --trajectory (extended XYZ, 21 digits)\n"
+    "          at the start, every `every` steps and the last step, byte for byte.\n"
+    "log       a path: the energy log of orvanta-run --log (CSV) at the same steps.\n"
+    "checkpoint  a path: the checkpoint of the state after the last step made, written at\n"
+    "          the end as orvanta-run --checkpoint writes it (also after an error).\n"
+    "species   the trajectory's names of the three groups (default 'G1', 'G2', 'G3').\n"
+    "          Each file is put in place as in orvanta-run: checked before step 1, a new\n"
+    "          file replacing the old by name; one that cannot be written further keeps\n"
+    "          its whole frames and its OSError is raised after the run.\n\n"
     "A floating-point error raises orvanta.FloatingPointError (with .step and .kind) and\n"
     "leaves the ensemble at the step before. Ctrl-C, or _thread.interrupt_main(), stops the\n"
     "run after the step in progress and raises KeyboardInterrupt; the ensemble holds the\n"
@@ -92,6 +102,15 @@ inline constexpr const char* SaveCheckpoint =
 inline constexpr const char* Copy =
     "copy(self, /)\n--\n\n"
     "A copy with everything a run goes on from: it runs on exactly as the original would.";
+
+inline constexpr const char* Forces =
+    "forces(self, /, *, exp_part=False, taoscope=False, threads=None)\n--\n\n"
+    "(100, 3) numpy.longdouble: row j-1 is the force on slot j, present or not, from the\n"
+    "current positions: the numbers the next step multiplies by dt (with every taon's mass\n"
+    "1, also its acceleration), the same bits on any thread count. exp_part and taoscope\n"
+    "are the switches of run(); absent slots feel the taons as a step without blockade\n"
+    "moves them. A floating-point error raises orvanta.FloatingPointError with .step None\n"
+    "and .cause where one can be named. The law in formulas: docs/law.md.";
 
 inline constexpr const char* KineticEnergy =
     "_kinetic_energy(self, /)\n--\n\n"

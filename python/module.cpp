@@ -15,8 +15,10 @@
 #include "docstrings.h"
 #include "ensemble.h"
 #include "exceptions.h"
+#include "forces.h"
 #include "pyrun.h"
 #include "snapshot.h"
+#include "switches.h"
 #include "trajectory.h"
 
 namespace py = pybind11;
@@ -77,23 +79,21 @@ int32_t EveryOf(py::handle value) {
 // nothing and changes nothing.
 int32_t Run(py::object self, const py::object& steps, const std::string& boundary, bool blockade,
             bool cool, bool expPart, bool taoscope, const py::object& threads,
-            const py::object& every, py::object onFrame) {
+            const py::object& every, py::object onFrame, const py::object& trajectory,
+            const py::object& log, const py::object& checkpoint, const py::object& species) {
   if (!py::isinstance<Ensemble>(self)) {
     throw py::type_error("run() needs an orvanta.Ensemble, not " + TypeName(self));
   }
   RunRequest rq;
   rq.steps = StepsOf(steps);
-  rq.switches.boundary = BoundaryNamed(boundary);
-  rq.switches.Blockade = blockade;
-  rq.switches.Cool = cool;
-  rq.switches.law.ExpPartOn = expPart;
-  rq.switches.law.TaoscopeOn = taoscope;
+  rq.switches = RunSwitchesOf(boundary, blockade, cool, expPart, taoscope);
   rq.threads = ThreadsOf(threads);
   rq.every = EveryOf(every);
   if (!onFrame.is_none() && PyCallable_Check(onFrame.ptr()) == 0) {
     throw py::type_error("on_frame must be callable or None, not " + TypeName(onFrame));
   }
   rq.onFrame = std::move(onFrame);
+  rq.files = RunFilesOf(trajectory, log, checkpoint, species);
   return RunEnsemble(std::move(self), rq);
 }
 
@@ -178,7 +178,16 @@ void DefineEnsemble(py::module_& m) {
       .def("run", &Run, py::arg("steps"), py::kw_only(), py::arg("boundary") = "atomstand",
            py::arg("blockade") = false, py::arg("cool") = false, py::arg("exp_part") = false,
            py::arg("taoscope") = false, py::arg("threads") = py::none(), py::arg("every") = 10,
-           py::arg("on_frame") = py::none(), doc::Run)
+           py::arg("on_frame") = py::none(), py::arg("trajectory") = py::none(),
+           py::arg("log") = py::none(), py::arg("checkpoint") = py::none(),
+           py::arg("species") = py::none(), doc::Run)
+      .def(
+          "forces",
+          [](Ensemble& e, bool expPart, bool taoscope, const py::object& threads) {
+            return EnsembleForces(e, LawSwitchesOf(expPart, taoscope), ThreadsOf(threads));
+          },
+          py::kw_only(), py::arg("exp_part") = false, py::arg("taoscope") = false,
+          py::arg("threads") = py::none(), doc::Forces)
       .def("_kinetic_energy", &EnergyArray, doc::KineticEnergy)
       .def(
           "save", [](Ensemble& e, const py::object& path) { SaveEnsemble(e, PathOf(path)); },

@@ -16,6 +16,8 @@ from ._orvanta import Ensemble, __version__, load
 from ._errors import FloatingPointError, ReadBeyondEndError
 from ._energy import KineticEnergy, kinetic_energy as _kinetic_energy
 from ._ase import from_arrays as _from_arrays, from_ase as _from_ase, to_ase as _to_ase
+from ._extras import dt as _dt, equals as _equals, plot as _plot, repr_html as _repr_html, \
+    time as _time
 from ._sweep import sweep
 from ._trajectory import TrajectoryFrame, read_trajectory
 
@@ -25,6 +27,13 @@ Ensemble.kinetic_energy = _kinetic_energy
 Ensemble.to_ase = _to_ase
 Ensemble.from_ase = classmethod(_from_ase)
 Ensemble.from_arrays = classmethod(_from_arrays)
+Ensemble.dt = _dt
+Ensemble.time = _time
+Ensemble.__eq__ = _equals
+# Equal states compare equal while the ensemble changes, so it has no hash.
+Ensemble.__hash__ = None
+Ensemble._repr_html_ = _repr_html
+Ensemble.plot = _plot
 
 __all__ = [
     "Ensemble",
