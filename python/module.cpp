@@ -80,7 +80,8 @@ int32_t EveryOf(py::handle value) {
 int32_t Run(py::object self, const py::object& steps, const std::string& boundary, bool blockade,
             bool cool, bool expPart, bool taoscope, const py::object& threads,
             const py::object& every, py::object onFrame, const py::object& trajectory,
-            const py::object& log, const py::object& checkpoint, const py::object& species) {
+            const py::object& log, const py::object& checkpoint, const py::object& species,
+            bool forces) {
   if (!py::isinstance<Ensemble>(self)) {
     throw py::type_error("run() needs an orvanta.Ensemble, not " + TypeName(self));
   }
@@ -94,6 +95,12 @@ int32_t Run(py::object self, const py::object& steps, const std::string& boundar
   }
   rq.onFrame = std::move(onFrame);
   rq.files = RunFilesOf(trajectory, log, checkpoint, species);
+  if (forces) {
+    if (rq.files.record.trajectory.empty()) {
+      throw py::value_error("forces=True needs a trajectory to write them into");
+    }
+    rq.files.record.forces = TrajectoryForces{rq.switches.law, ThreadsForRun(rq.threads)};
+  }
   return RunEnsemble(std::move(self), rq);
 }
 
@@ -180,7 +187,7 @@ void DefineEnsemble(py::module_& m) {
            py::arg("taoscope") = false, py::arg("threads") = py::none(), py::arg("every") = 10,
            py::arg("on_frame") = py::none(), py::arg("trajectory") = py::none(),
            py::arg("log") = py::none(), py::arg("checkpoint") = py::none(),
-           py::arg("species") = py::none(), doc::Run)
+           py::arg("species") = py::none(), py::arg("forces") = false, doc::Run)
       .def(
           "forces",
           [](Ensemble& e, bool expPart, bool taoscope, const py::object& threads) {

@@ -92,6 +92,7 @@ class Ensemble:
         log: _Path | None = None,
         checkpoint: _Path | None = None,
         species: Sequence[str] | None = None,
+        forces: bool = False,
     ) -> int: ...
     def forces(
         self, *, exp_part: bool = False, taoscope: bool = False, threads: int | None = None

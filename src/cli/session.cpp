@@ -135,7 +135,9 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   RunResult r;
   CheckTargets(o);
   RunRecorder recorder([](const std::string& message) { Report(message); });
-  recorder.Open({o.trajectory, o.log, o.species});
+  RunRecordFiles files{o.trajectory, o.log, o.species, std::nullopt};
+  if (o.forces) files.forces = TrajectoryForces{o.switches.law, o.threads};
+  recorder.Open(files);
   recorder.Write(state);
   const auto start = Clock::now();
   r.end = RunSteps(state, o, recorder);

@@ -17,7 +17,9 @@ RunRecorder::RunRecorder(std::function<void(const std::string&)> report)
     : report_(std::move(report)) {}
 
 void RunRecorder::Open(const RunRecordFiles& files) {
-  if (!files.trajectory.empty()) trajectory_.emplace(files.trajectory, files.species);
+  if (!files.trajectory.empty()) {
+    trajectory_.emplace(files.trajectory, files.species, files.forces);
+  }
   if (!files.log.empty()) log_.emplace(files.log);
 }
 

@@ -21,6 +21,7 @@ struct RunRecordFiles {
   std::string trajectory;  // empty: none
   std::string log;         // empty: none
   TrajectorySpecies species = DefaultSpecies;
+  std::optional<TrajectoryForces> forces;  // the trajectory's forces column
 };
 
 class RunRecorder {

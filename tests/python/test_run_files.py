@@ -5,10 +5,11 @@ import os
 import subprocess
 import sys
 
+import numpy as np
 import pytest
 
 import orvanta
-from conftest import BOUNDARY_MODES
+from conftest import BOUNDARY_MODES, cells_of
 
 
 @pytest.mark.parametrize("name,boundary", BOUNDARY_MODES[:2])
@@ -28,7 +29,36 @@ def test_the_files_are_the_runners_bytes(examples, tmp_path, run_program, name, 
         assert (tmp_path / f"py.{kind}").read_bytes() == (tmp_path / f"run.{kind}").read_bytes()
     # The frames read back as the very state.
     last = list(orvanta.read_trajectory(tmp_path / "py.xyz"))[-1]
-    assert last.step == e.step and last.positions.tobytes() == e.positions[e.present].tobytes()
+    assert last.step == e.step and cells_of(last.positions) == cells_of(e.positions[e.present])
+
+
+@pytest.mark.parametrize("switches", [[], ["--exp-part", "--taoscope"]])
+def test_forces_in_the_trajectory_are_the_runners_and_those_of_forces(examples, tmp_path,
+                                                                      run_program, switches):
+    source = examples / "cloud.ato"
+    done = run_program("-q", "-n", 20, "--forces", *switches, "--trajectory",
+                       tmp_path / "run.xyz", source)
+    assert done.returncode == 0, done.stderr
+    e = orvanta.load(source)
+    law = {"exp_part": bool(switches), "taoscope": bool(switches)}
+    first = e.forces(**law)
+    e.run(20, trajectory=tmp_path / "py.xyz", forces=True, threads=3, **law)
+    text = (tmp_path / "py.xyz").read_text()
+    assert text.encode() == (tmp_path / "run.xyz").read_bytes()
+    assert text.splitlines()[1].startswith(
+        "Properties=species:S:1:pos:R:3:velo:R:3:id:I:1:masses:R:1:momenta:R:3:forces:R:3 ")
+    # The start frame's column reads back as the very bits of forces().
+    rows = text.splitlines()[2:2 + int(text.split("\n", 1)[0])]
+    column = np.array([[np.longdouble(v) for v in row.split()[-3:]] for row in rows])
+    assert cells_of(column) == cells_of(first[e.present])
+
+
+def test_forces_need_a_trajectory(examples, run_program):
+    done = run_program("-n", 5, "--forces", examples / "cloud.ato")
+    assert done.returncode == 2
+    assert "--forces: there is no --trajectory to write them into" in done.stderr
+    with pytest.raises(ValueError, match="forces=True needs a trajectory"):
+        orvanta.load(examples / "cloud.ato").run(5, forces=True)
 
 
 def test_a_failing_step_still_writes_the_last_frame_and_the_checkpoint(tmp_path, run_program):
