@@ -36,7 +36,7 @@ inline constexpr const char* Step =
 inline constexpr const char* Run =
     "run(self, /, steps, *, boundary='atomstand', blockade=False, cool=False, "
     "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None, trajectory=None, "
-    "log=None, checkpoint=None, species=None, forces=False)\n--\n\n"
+    "log=None, checkpoint=None, species=None, forces=False, progress=False)\n--\n\n"
     "Makes `steps` steps, bit for bit those of orvanta-run and the window with the same\n"
     "switches, and returns the number made. The run goes on from the step counter and the\n"
     "Next arrays as they stand, with the GIL released.\n\n"
@@ -79,6 +79,8 @@ inline constexpr const char* Run =
     "          the end as orvanta-run --checkpoint writes it (also after an error).\n"
     "species   the trajectory's names of the three groups (default 'G1', 'G2', 'G3').\n"
     "forces    the trajectory has the forces column of orvanta-run --forces.\n"
+    "progress  True: a bar on standard error, as orvanta.sweep shows one, with the steps\n"
+    "          made and the time taken.\n"
     "          Each file is put in place as in orvanta-run: checked before step 1, a new\n"
     "          file replacing the old by name; one that cannot be written further keeps\n"
     "          its whole frames and its OSError is raised after the run.\n\n"

@@ -81,7 +81,7 @@ int32_t Run(py::object self, const py::object& steps, const std::string& boundar
             bool cool, bool expPart, bool taoscope, const py::object& threads,
             const py::object& every, py::object onFrame, const py::object& trajectory,
             const py::object& log, const py::object& checkpoint, const py::object& species,
-            bool forces) {
+            bool forces, const py::object& progress) {
   if (!py::isinstance<Ensemble>(self)) {
     throw py::type_error("run() needs an orvanta.Ensemble, not " + TypeName(self));
   }
@@ -94,6 +94,7 @@ int32_t Run(py::object self, const py::object& steps, const std::string& boundar
     throw py::type_error("on_frame must be callable or None, not " + TypeName(onFrame));
   }
   rq.onFrame = std::move(onFrame);
+  rq.progress = py::module_::import("orvanta._runprogress").attr("bar_of")(progress, rq.steps);
   rq.files = RunFilesOf(trajectory, log, checkpoint, species);
   if (forces) {
     if (rq.files.record.trajectory.empty()) {
@@ -187,7 +188,8 @@ void DefineEnsemble(py::module_& m) {
            py::arg("taoscope") = false, py::arg("threads") = py::none(), py::arg("every") = 10,
            py::arg("on_frame") = py::none(), py::arg("trajectory") = py::none(),
            py::arg("log") = py::none(), py::arg("checkpoint") = py::none(),
-           py::arg("species") = py::none(), py::arg("forces") = false, doc::Run)
+           py::arg("species") = py::none(), py::arg("forces") = false, py::arg("progress") = false,
+           doc::Run)
       .def(
           "forces",
           [](Ensemble& e, bool expPart, bool taoscope, const py::object& threads) {

@@ -92,7 +92,7 @@ void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& wa
     ++done;
     if (FrameDue(e.state.StepCount, rq.every)) recorder.Write(e.state);
     if (frames && FrameDue(e.state.StepCount, rq.every)) break;
-    if (checkSignals && Clock::now() >= checkAt) break;
+    if ((checkSignals || !rq.progress.is_none()) && Clock::now() >= checkAt) break;
   }
 }
 
@@ -163,6 +163,7 @@ int32_t RunSteps(py::object self, const RunRequest& rq, RunRecorder& recorder) {
     // raise lets the run go on.
     watch.Consume();
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    if (!rq.progress.is_none()) rq.progress.attr("done")(done);
     if (frames && done > before && FrameDue(e.state.StepCount, rq.every)) {
       if (AnswerStops(rq.onFrame(self))) break;
       continue;
@@ -205,6 +206,15 @@ void WarnOfFailures(const std::vector<InOutError>& failures, std::size_t raised)
   }
 }
 
+// The bar's last line; a bar that fails to draw then costs the run nothing.
+void CloseProgress(const py::object& progress) {
+  if (progress.is_none()) return;
+  try {
+    progress.attr("close")();
+  } catch (const py::error_already_set&) {
+  }
+}
+
 }  // namespace
 
 int32_t RunEnsemble(py::object self, const RunRequest& rq) {
@@ -223,9 +233,11 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
     done = RunSteps(self, rq, recorder);
   } catch (...) {
     // The error of the run goes on; the files still hold its last step.
+    CloseProgress(rq.progress);
     WarnOfFailures(FinishFiles(e, rq.files, recorder), SIZE_MAX);
     throw;
   }
+  CloseProgress(rq.progress);
   const std::vector<InOutError> failures = FinishFiles(e, rq.files, recorder);
   if (failures.empty()) return done;
   WarnOfFailures(failures, failures.size() - 1);

@@ -22,6 +22,7 @@ struct RunRequest {
   int32_t every = 10;
   py::object onFrame;  // None, or called as onFrame(ensemble)
   RunFiles files;      // written as orvanta-run writes them
+  py::object progress;  // None, or a bar: progress.done(steps made), progress.close()
 };
 
 // The boundary mode of a name of the runner's --boundary ("atomstand", "hot",

@@ -93,6 +93,7 @@ class Ensemble:
         checkpoint: _Path | None = None,
         species: Sequence[str] | None = None,
         forces: bool = False,
+        progress: bool = False,
     ) -> int: ...
     def forces(
         self, *, exp_part: bool = False, taoscope: bool = False, threads: int | None = None

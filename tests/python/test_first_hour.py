@@ -147,3 +147,19 @@ def test_notebook_table_and_plot(examples):
     ax = e.plot()
     points = sum(len(c.get_offsets()) for c in ax.collections)
     assert points == e.present.sum()
+
+
+def test_a_run_shows_its_progress_when_asked(examples, monkeypatch):
+    import io
+    import sys
+    stream = io.StringIO()
+    monkeypatch.setattr(sys, "stderr", stream)
+    e = orvanta.load(examples / "cloud.ato")
+    assert e.run(30, progress=True) == 30
+    lines = stream.getvalue().split("\r")
+    assert lines[-1].startswith("run 30/30 [" + "#" * 30 + "] 100%")
+    assert lines[-1].endswith("\n") and lines[1].startswith("run  0/30 [")
+    assert e.run(5) == 5 and stream.getvalue().count("\n") == 1  # no bar unless asked
+    with pytest.raises(TypeError, match="progress must be True or False, not str"):
+        e.run(5, progress="yes")
+    assert e.step == 35

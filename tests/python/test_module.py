@@ -38,7 +38,7 @@ def public_functions():
     ("Ensemble", []),
     ("Ensemble.run", ["self", "steps", "boundary", "blockade", "cool", "exp_part", "taoscope",
                       "threads", "every", "on_frame", "trajectory", "log", "checkpoint",
-                      "species", "forces"]),
+                      "species", "forces", "progress"]),
     ("Ensemble.save", ["self", "path"]),
     ("Ensemble.save_checkpoint", ["self", "path"]),
     ("read_trajectory", ["path"]),
