@@ -13,13 +13,17 @@ inline constexpr const char* EnsembleClass =
     "An ensemble of 100 taon slots and its 19 run parameters.\n\n"
     "Ensemble() is a new ensemble: every number zero, no taon present, step 0.\n"
     "orvanta.load(path) reads one from an ensemble file; Ensemble.from_arrays\n"
-    "and Ensemble.from_ase build one from arrays or an ase.Atoms.";
+    "and Ensemble.from_ase build one from arrays or an ase.Atoms.\n\n"
+    "Every quantity is in model units: every taon has the mass 1 and time counts in\n"
+    "steps of dt. The law, the step and the boundary modes in formulas: docs/law.md.";
 
 inline constexpr const char* Init = "__init__(self, /)\n--\n\nA new, empty ensemble.";
 inline constexpr const char* New = "__new__(type, /)\n--\n\nA new, empty ensemble.";
 
 inline constexpr const char* Positions =
-    "(100, 3) numpy.longdouble, row j-1 is slot j (a read-only copy). Assigning stores the "
+    "(100, 3) numpy.longdouble, row j-1 is slot j (a read-only copy): all 100 slots, the "
+    "empty ones included, which move too outside the blockade form; e.positions[e.present] "
+    "are the taons'. Assigning stores the "
     "exact values into the current positions and their Next and View copies. Any real "
     "dtype is taken exactly (float64 converts exactly); complex numbers, dates, strings and "
     "None are refused with TypeError.";
@@ -29,7 +33,9 @@ inline constexpr const char* Velocities =
 inline constexpr const char* Present = "(100,) bool: which slots hold a taon.";
 inline constexpr const char* Parameters =
     "(19,) numpy.longdouble: dt, A1, B1, C1, D1, F1, G1, A2 .. G2, A3 .. G3 (group 1 is "
-    "slots 1-50, group 2 51-75, group 3 76-100); only real numbers.";
+    "slots 1-50, group 2 51-75, group 3 76-100); only real numbers. A pair's force takes "
+    "the parameters of the partner's group: A scales it, B, C, D, F and G are the lengths "
+    "of its five shape terms (docs/law.md).";
 inline constexpr const char* Step =
     "The step counter: the number of the last step made, -2147483648 .. 2147483647.";
 

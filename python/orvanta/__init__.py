@@ -10,6 +10,11 @@
 numpy.longdouble on x86-64 Linux is the 80-bit format of the ensemble file,
 and every value goes in and out as its bytes. A run makes the same steps as
 orvanta-run and the window, bit for bit.
+
+The arrays hold all 100 slots, the empty ones too: e.positions[e.present]
+are the taons'. Every quantity is in model units (every taon has the mass 1,
+time counts in steps of dt); the law, the step and the boundary modes in
+formulas are in docs/law.md.
 """
 
 from ._orvanta import Ensemble, __version__, load
