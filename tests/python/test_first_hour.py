@@ -95,12 +95,20 @@ def test_a_failed_step_names_its_cause_and_changes_nothing(change, cause):
     assert str(error.value).startswith(f"{error.value.kind} in forces(): ")
 
 
-def test_an_error_without_a_known_cause_says_none():
+@pytest.mark.parametrize("place,kind,cause", [
+    # x^20 overflows at q r above about 4e246: no cause that can be named.
+    ("1e300", "Floating point overflow", None),
+    ("inf", "Invalid floating point operation", "the position of slot 2 is not finite"),
+])
+def test_errors_of_other_causes(place, kind, cause):
     e = pair(1)
-    e.positions = np.full((100, 3), 1e2000, dtype=np.longdouble) * np.arange(1, 101)[:, None]
+    positions = e.positions.copy()
+    positions[1, 0] = np.longdouble(place)
+    e.positions = positions
     with pytest.raises(orvanta.FloatingPointError) as error:
         e.run(1)
-    assert error.value.cause is None or "not finite" in error.value.cause
+    assert (error.value.kind, error.value.cause) == (kind, cause)
+    assert str(error.value) == f"{kind} at step 1" + (f": {cause}" if cause else "")
 
 
 def test_from_ase_warns_of_masses_other_than_1():

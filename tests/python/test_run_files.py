@@ -74,6 +74,34 @@ def test_a_failing_step_still_writes_the_last_frame_and_the_checkpoint(tmp_path,
     assert (tmp_path / "py.ato").read_bytes() == (tmp_path / "run.ato").read_bytes()
 
 
+def test_a_run_stopped_from_on_frame_ends_its_files_at_its_last_step(examples, tmp_path):
+    def stop(e):
+        if e.step == 20:
+            raise KeyboardInterrupt
+
+    e = orvanta.load(examples / "cloud.ato")
+    with pytest.raises(KeyboardInterrupt):
+        e.run(100, every=10, on_frame=stop, trajectory=tmp_path / "t.xyz",
+              checkpoint=tmp_path / "c.ato")
+    assert [f.step for f in orvanta.read_trajectory(tmp_path / "t.xyz")] == [0, 10, 20]
+    assert orvanta.load(tmp_path / "c.ato") == e and e.step == 20
+
+
+def test_the_frame_after_a_failed_step_has_nan_forces(tmp_path, run_program):
+    e = orvanta.Ensemble.from_arrays([[0, 0, 0], [1, 0, 0]])  # empty slots at the origin
+    e.save(tmp_path / "bad.ato")
+    done = run_program("-q", "-n", 5, "--forces", "--trajectory", tmp_path / "run.xyz",
+                       tmp_path / "bad.ato")
+    assert done.returncode == 1 and "Floating point division by zero at step 1" in done.stderr
+    with pytest.raises(orvanta.FloatingPointError):
+        orvanta.load(tmp_path / "bad.ato").run(5, trajectory=tmp_path / "py.xyz", forces=True)
+    text = (tmp_path / "py.xyz").read_bytes()
+    assert text == (tmp_path / "run.xyz").read_bytes()
+    # One frame, of step 0: the state whose forces fail.
+    rows = text.decode().splitlines()
+    assert len(rows) == 4 and all(row.split()[-3:] == ["nan"] * 3 for row in rows[2:])
+
+
 def test_names_that_cannot_be_written_change_nothing(examples, tmp_path):
     e = orvanta.load(examples / "cloud.ato")
     before = e.copy()
