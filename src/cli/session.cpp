@@ -90,17 +90,43 @@ bool FrameDue(int32_t step, int32_t every) {
   return step % every == 0;
 }
 
-// A file that grows during the run (the trajectory, the log): one that
+// The warning for a file that replaced one with other names, which keep the
+// old content.
+void WarnOfOtherNames(const std::string& path, const PlacedFile& placed) {
+  const std::string warning = OtherNamesWarning(placed);
+  if (!warning.empty()) Report(path + ": warning: " + warning);
+}
+
+// The message of an output whose name no longer leads to the file written
+// (its folder was removed or renamed during the run, or the file replaced).
+InOutError GoneError(const std::string& path) {
+  return InOutError(InOutError::Kind::Other, path,
+                    "the file written is no longer under this name (it or its folder was "
+                    "removed, renamed or replaced during the run)");
+}
+
+// A file that grows during the run (the trajectory, the log). It is made and
+// takes the start's frame or line before it is put in place, so a failure
+// there refuses the run with the former file as it was; later, one that
 // cannot be written further ends with a message, keeping what it holds,
 // while the run and the other files go on.
 template <class Writer, void (Writer::*Add)(const GlobalState&)>
 class RunFile {
  public:
   explicit RunFile(const char* what) : what_(what) {}
-  // Throws InOutError when the file cannot be put in place.
+  // Makes the new file and writes the start's state into it; nothing is in
+  // place yet. Throws InOutError.
   template <class... Args>
-  void Open(Args&&... args) {
-    writer_.emplace(std::forward<Args>(args)...);
+  void Start(const GlobalState& state, const std::string& path, Args&&... args) {
+    path_ = path;
+    writer_.emplace(path, std::forward<Args>(args)...);
+    ((*writer_).*Add)(state);
+  }
+  // Throws InOutError, leaving the former file as it was.
+  void PutInPlace() {
+    if (!writer_) return;
+    placed_ = writer_->PutInPlace();
+    WarnOfOtherNames(path_, *placed_);
   }
   void Write(const GlobalState& state) {
     if (!writer_) return;
@@ -111,9 +137,14 @@ class RunFile {
       Report(std::string("the ") + what_ + " ends before step " + std::to_string(state.StepCount));
     }
   }
-  // The last step, unless it was written already, and the file closed.
+  // The last step, unless it was written already, and the file closed; a
+  // file whose name no longer leads to it is lost and counts as failed.
   void Finish(const GlobalState& state) {
     if (writer_ && writer_->LastStep() != state.StepCount) Write(state);
+    if (placed_ && !StillInPlace(path_, *placed_)) {
+      Fail(GoneError(path_));
+      return;
+    }
     if (!writer_) return;
     try {
       writer_->Close();
@@ -132,7 +163,9 @@ class RunFile {
   }
 
   const char* what_;
+  std::string path_;
   std::optional<Writer> writer_;
+  std::optional<PlacedFile> placed_;
   bool failed_ = false;
 };
 
@@ -189,10 +222,12 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   CheckTargets(o);
   Recording recording("trajectory");
   Logging log("log");
-  if (!o.trajectory.empty()) recording.Open(o.trajectory, o.species);
-  if (!o.log.empty()) log.Open(o.log);
-  recording.Write(state);
-  log.Write(state);
+  // Both are made and hold the start before either replaces a file, so a
+  // run refused here leaves every former file as it was.
+  if (!o.trajectory.empty()) recording.Start(state, o.trajectory, o.species);
+  if (!o.log.empty()) log.Start(state, o.log);
+  recording.PutInPlace();
+  log.PutInPlace();
   const auto start = Clock::now();
   r.end = RunSteps(state, o, recording, log);
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -203,22 +238,22 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   // The output and the checkpoint each get their chance: a failure of the
   // one is reported, and the other written all the same.
   std::optional<InOutError> failure;
-  if (!o.output.empty()) {
+  auto attempt = [&failure](const std::string& path, auto write) {
+    if (path.empty()) return;
     try {
-      PackTaonRecord(state);
-      WriteTaonFile(state, o.output);
-    } catch (const InOutError& e) {
-      failure = e;
-    }
-  }
-  if (!o.checkpoint.empty()) {
-    try {
-      WriteCheckpointFile(state, o.checkpoint);
+      const PlacedFile placed = write();
+      WarnOfOtherNames(path, placed);
+      if (!StillInPlace(path, placed)) throw GoneError(path);
     } catch (const InOutError& e) {
       if (failure) ReportFile(*failure);
       failure = e;
     }
-  }
+  };
+  attempt(o.output, [&] {
+    PackTaonRecord(state);
+    return WriteTaonFile(state, o.output);
+  });
+  attempt(o.checkpoint, [&] { return WriteCheckpointFile(state, o.checkpoint); });
   if (failure) throw *failure;
   return r;
 }

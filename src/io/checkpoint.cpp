@@ -78,8 +78,8 @@ std::string CheckpointBytes(const GlobalState& s) {
   return bytes;
 }
 
-void WriteCheckpointFile(const GlobalState& s, const std::string& name) {
-  WriteFileAtomically(name, CheckpointBytes(s));
+PlacedFile WriteCheckpointFile(const GlobalState& s, const std::string& name) {
+  return WriteFileAtomically(name, CheckpointBytes(s));
 }
 
 bool HasCheckpointBlock(std::string_view bytes) {

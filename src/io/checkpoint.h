@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "core/global.h"
+#include "io/files.h"
 
 namespace orv {
 
@@ -47,7 +48,7 @@ std::string CheckpointBytes(const GlobalState& s);
 
 // Replaces the named file with the checkpoint of the state, atomically;
 // throws InOutError.
-void WriteCheckpointFile(const GlobalState& s, const std::string& name);
+PlacedFile WriteCheckpointFile(const GlobalState& s, const std::string& name);
 
 // True when the bytes after the record begin as a checkpoint's block does:
 // the tag, or a start of it cut short.

@@ -185,6 +185,7 @@ void TMainForm::StartOrStopRecording(bool checked) {
     // The recording starts with the state as it stands.
     auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString());
     writer->WriteFrame(s_);
+    writer->PutInPlace();
     recorder_ = std::move(writer);
   } catch (const std::exception& e) {
     throw FileError("The trajectory could not be recorded in", *chosen, e);

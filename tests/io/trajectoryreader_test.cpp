@@ -45,6 +45,7 @@ TEST(TrajectoryReader, FramesReadBackAsTheBitsTheyWereWrittenFrom) {
   std::vector<GlobalState> states;
   {
     TrajectoryWriter writer(dir / "t.xyz", {"H", "He", "Li"});
+    writer.PutInPlace();
     for (int32_t step : {0, 10, -7}) {
       states.push_back(RandomState(random));
       states.back().StepCount = step;
