@@ -64,8 +64,9 @@ void LoadCheckpoint(GlobalState& s, std::string_view bytes);
 
 // Reads the named file, an ensemble file or a checkpoint. nullopt when it
 // cannot be opened (openError receives the reason, as from ReadFileStart).
-// Otherwise its bytes, up to one checkpoint's: a record when there is no
-// block after it, else a checkpoint, checked. A file shorter than a record
+// Otherwise its bytes, up to one checkpoint's: a record when the file is no
+// longer, else a checkpoint, checked (a longer file that is not a whole,
+// valid checkpoint is refused, a damaged tag included). A file shorter than a record
 // ("Read beyond end of file") or a block that fails its check throws
 // InOutError. Changes no state.
 std::optional<std::string> ReadEnsembleOrCheckpoint(const std::string& name, int& openError);

@@ -92,6 +92,9 @@ void TMainForm::OpenEnsembleFile(const std::string& name) {
   ShowRunParameters();
   if (opened.commentary) ShowCommentary(*opened.commentary);
   if (opened.commentaryNotice) dialogs_.Information(this, ShownName(*opened.commentaryNotice));
+  if (opened.damagedCheckpointNotice) {
+    dialogs_.Information(this, ShownName(*opened.damagedCheckpointNotice));
+  }
   if (opened.commentaryError) throw *opened.commentaryError;
 }
 

@@ -53,17 +53,22 @@ def test_the_runner_and_the_module_go_on_from_each_others_checkpoints(examples, 
     assert e.velocities.tobytes() == whole.velocities.tobytes()
 
 
-def test_a_damaged_checkpoint_is_refused_with_its_reason(examples, tmp_path):
+@pytest.mark.parametrize("at,byte,reason", [
+    (9000, None, "the checkpoint's check sum does not match: the file was changed or damaged"),
+    # a damaged tag must not make the checkpoint a plain ensemble
+    (6296, ord("o"), "the file is longer than an ensemble record (6296 bytes) but no checkpoint "
+                     "tag follows it: it looks like a damaged checkpoint"),
+], ids=["sum", "tag"])
+def test_a_damaged_checkpoint_is_refused_with_its_reason(examples, tmp_path, at, byte, reason):
     e = orvanta.load(examples / "contact.ato")
     e.run(3, boundary="hot")
     e.save_checkpoint(tmp_path / "c.ato")
     data = bytearray((tmp_path / "c.ato").read_bytes())
-    data[9000] ^= 1
+    data[at] = data[at] ^ 1 if byte is None else byte
     (tmp_path / "c.ato").write_bytes(bytes(data))
     with pytest.raises(OSError) as error:
         orvanta.load(tmp_path / "c.ato")
-    assert error.value.strerror == ("I/O error: the checkpoint's check sum does not match: "
-                                    "the file was changed or damaged")
+    assert error.value.strerror == "I/O error: " + reason
     assert (tmp_path / "c.ato").read_bytes() == bytes(data)
 
 
