@@ -7,8 +7,16 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
+#include "io/files.h"
+
 namespace orv::python {
 
 void RegisterErrorTranslation();
+
+// A UserWarning, once the file is written, when the file it replaced lives
+// on with its old content under other names (hard links).
+void WarnOfOtherNames(const std::string& path, const PlacedFile& placed);
 
 }  // namespace orv::python

@@ -122,7 +122,12 @@ void TMainForm::SaveToCurrentFile() {
     return;
   }
   PackTaonRecord(s_);
-  WriteTaonFile(s_, s_.CurrentFileName);
+  WarnOfOtherNames(s_.CurrentFileName, WriteTaonFile(s_, s_.CurrentFileName));
+}
+
+void TMainForm::WarnOfOtherNames(const std::string& name, const PlacedFile& placed) {
+  const std::string warning = OtherNamesWarning(placed);
+  if (!warning.empty()) dialogs_.Information(this, ShownName(name + ": " + warning));
 }
 
 void TMainForm::SaveAs() {
@@ -133,8 +138,9 @@ void TMainForm::SaveAs() {
 
 void TMainForm::SaveEnsembleAs(const std::string& name) {
   // A failed write keeps the former file, which Save goes on writing.
-  orv::SaveEnsembleAs(s_, name);
+  const PlacedFile placed = orv::SaveEnsembleAs(s_, name);
   ShowFileName();
+  WarnOfOtherNames(name, placed);
 }
 
 void TMainForm::ShowFileName() {

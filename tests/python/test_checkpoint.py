@@ -91,3 +91,18 @@ def test_a_pickle_is_the_checkpoint_and_goes_on_exactly(examples, tmp_path):
         with pytest.raises(ValueError, match="not an ensemble snapshot"):
             target._set_state(damaged)
     assert pickle.dumps(target) == before
+
+
+def test_a_save_over_a_file_with_other_names_warns(examples, tmp_path):
+    e = orvanta.load(examples / "contact.ato")
+    for save in (e.save, e.save_checkpoint):
+        (tmp_path / "out.ato").write_bytes(b"old")
+        (tmp_path / "other.ato").unlink(missing_ok=True)
+        (tmp_path / "other.ato").hardlink_to(tmp_path / "out.ato")
+        with pytest.warns(UserWarning) as warned:
+            save(tmp_path / "out.ato")
+        assert [str(w.message) for w in warned] == [
+            f"{tmp_path / 'out.ato'}: the replaced file has 1 other name (a hard link), "
+            "which keeps the old content"]
+        assert (tmp_path / "other.ato").read_bytes() == b"old"
+        assert (tmp_path / "out.ato").read_bytes() != b"old"
