@@ -2,6 +2,9 @@
 // refused, an honest status when a name is lost during the run, the owner,
 // group and attributes of a replaced file, a warning for its other names,
 // and no link followed that another user planted in a shared folder.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -256,6 +259,38 @@ TEST_F(RunnerOutputs, ALinkPlantedInAStickyFolderIsNotFollowed) {
       EXPECT_TRUE(fs::is_symlink(Path("sticky/out")));
     }
   }
+}
+
+// Sets or clears the append-only flag of a folder (chattr +a / -a); false
+// where the file system has no such flag.
+bool SetAppendOnly(const fs::path& folder, bool on) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return done;
+}
+
+// An append-only folder takes a new file but lets no name be removed or
+// renamed over: an existing file there is refused before step 1, and no
+// temporary name is left behind that could never be removed.
+TEST_F(RunnerOutputs, AnExistingFileInAnAppendOnlyFolderIsRefusedBeforeStepOne) {
+  if (geteuid() != 0) GTEST_SKIP() << "chattr +a needs root";
+  WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
+  fs::create_directory(Path("log"));
+  WriteBytes(Name("log/old.ato"), "old");
+  if (!SetAppendOnly(Path("log"), true)) GTEST_SKIP() << "no append-only flag on this file system";
+  const Outcome refused = RunIt({"-q", "-n", "1", "-o", Name("log/old.ato"), Name("in.ato")});
+  const Outcome made = RunIt({"-q", "-n", "1", "-o", Name("log/new.ato"), Name("in.ato")});
+  const std::vector<std::string> left = Entries(Path("log"));
+  SetAppendOnly(Path("log"), false);
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_EQ(refused.err, "orvanta-run: " + Name("log/old.ato") + ": File access denied\n");
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(left, (std::vector<std::string>{"new.ato", "old.ato"}));
+  EXPECT_EQ(FileText(Path("log/old.ato")), "old");
 }
 
 }  // namespace
