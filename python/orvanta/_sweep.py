@@ -55,8 +55,10 @@ def sweep(func, items, executor=None, *, workers=None, progress=None, timeout=No
     concurrent.futures.process.BrokenProcessPool at once.
     """
     _items.require_cloudpickle()
-    _check_timeout(timeout)
-    _check_workers(workers)
+    _check_option(timeout, numbers.Real, "timeout must be a number of seconds above 0, or None",
+                  lambda t: t > 0)
+    _check_option(workers, numbers.Integral, "workers must be an integer of 1 or more, or None",
+                  lambda w: w >= 1)
     if workers is not None and executor is not None:
         raise ValueError("workers is the number of the default pool's processes; an executor "
                          "has its own")
@@ -80,24 +82,15 @@ def sweep(func, items, executor=None, *, workers=None, progress=None, timeout=No
         bar.close()
 
 
-def _check_timeout(timeout):
-    message = "timeout must be a number of seconds above 0, or None"
-    if timeout is None:
+def _check_option(value, kind, rule, valid):
+    """None, or a value of kind (a bool is none, though Python counts it an
+    integer) for which valid holds; else TypeError or ValueError with rule."""
+    if value is None:
         return
-    if isinstance(timeout, bool) or not isinstance(timeout, numbers.Real):
-        raise TypeError(f"{message}, not {type(timeout).__name__}")
-    if not timeout > 0:
-        raise ValueError(message)
-
-
-def _check_workers(workers):
-    message = "workers must be an integer of 1 or more, or None"
-    if workers is None:
-        return
-    if isinstance(workers, bool) or not isinstance(workers, numbers.Integral):
-        raise TypeError(f"{message}, not {type(workers).__name__}")
-    if workers < 1:
-        raise ValueError(message)
+    if isinstance(value, bool) or not isinstance(value, kind):
+        raise TypeError(f"{rule}, not {type(value).__name__}")
+    if not valid(value):
+        raise ValueError(rule)
 
 
 def _named_item(error, index):
