@@ -281,6 +281,13 @@ int RunSession(const RunOptions& o) {
     return FinishStandardOutput();
   }
 
+  // The counter is 32 bits: a run that would pass its end is refused whole,
+  // before any file is touched, as the module refuses it.
+  if (int64_t{state.StepCount} + o.steps > INT32_MAX) {
+    Report("--steps: " + std::to_string(o.steps) + " more steps from step " +
+           std::to_string(state.StepCount) + " would pass the step counter's end, 2147483647");
+    return ExitUsage;
+  }
   RunResult r;
   const int32_t firstStep = state.StepCount;  // not 0 when going on from a checkpoint
   try {
@@ -289,7 +296,6 @@ int RunSession(const RunOptions& o) {
     ReportFile(e);
     return ExitFileError;
   }
-  // The counter wraps past 2147483647 as the steps' numbers do.
   const uint32_t made = static_cast<uint32_t>(state.StepCount) - static_cast<uint32_t>(firstStep);
   if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(made, r.seconds).c_str());
   if (r.streamFailed) return ExitFileError;

@@ -1,4 +1,6 @@
 // Checkpoints of orvanta-run: a chain of runs through them is one long run.
+#include "io/checkpoint.h"
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -70,6 +72,25 @@ TEST_F(RunnerCheckpoints, ARunGoesOnFromTheStepOfTheCheckpoint) {
 
   GlobalState whole = LoadEnsemble(Path("in.ato"));
   EXPECT_EQ(FileText(Path("out.ato")), RecordAfterSteps(whole, RunSwitches{}, 55));
+}
+
+// The step counter is 32 bits: a run that would pass its end is refused
+// before its first step, and one that reaches it exactly is made.
+TEST_F(RunnerCheckpoints, ARunThatWouldPassTheStepCountersEndIsRefused) {
+  GlobalState s = LivelyEnsemble();
+  s.StepCount = 2147483645;
+  WriteBytes(Name("c.ato"), CheckpointBytes(s));
+  const Outcome refused = RunIt({"-q", "-n", "5", "--log", Name("e.csv"), Name("c.ato")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "orvanta-run: --steps: 5 more steps from step 2147483645 would pass the step "
+            "counter's end, 2147483647\n");
+  EXPECT_FALSE(fs::exists(Path("e.csv")));
+  const Outcome made = RunIt({"-q", "-n", "2", "--log", Name("e.csv"), Name("c.ato")});
+  EXPECT_EQ(made.status, 0) << made.err;
+  const std::string log = FileText(Path("e.csv"));
+  EXPECT_NE(log.find("\n2147483647,"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n-"), std::string::npos) << log;
 }
 
 // A damaged checkpoint stops the run before its first step, with the reason,
