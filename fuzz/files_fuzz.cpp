@@ -173,6 +173,8 @@ void FolderRoad(const std::string& folder, const std::string& bytes) {
     fs::create_hard_link(folder + "/grown.txt", folder + "/kept.txt");
     GrowingFile grown(folder + "/grown.txt");
     grown.Append(bytes);
+    FUZZ_CHECK(ReadWhole(folder + "/grown.txt") == "old", "a grown file replaced too early");
+    grown.PutInPlace();
     grown.Close();
     FUZZ_CHECK(ReadWhole(folder + "/grown.txt") == bytes, "a grown file lost bytes");
     FUZZ_CHECK(ReadWhole(folder + "/kept.txt") == "old", "a grown file emptied the old one");

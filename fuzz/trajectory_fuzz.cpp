@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<GlobalState> written;
   FUZZ_CHECK(LeavesNoErrorFlag([&] {
                TrajectoryWriter writer(path, species);
+               writer.PutInPlace();
                for (int k = 0; k < frames; ++k) {
                  s.StepCount = static_cast<int32_t>(static_cast<uint32_t>(k) * 0x3FFFFFFFu +
                                                     (k == 0 ? 0u : static_cast<uint32_t>(size)));

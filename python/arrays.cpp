@@ -1,5 +1,6 @@
 #include "arrays.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -107,6 +108,12 @@ py::array ParameterArray(const TRunParameters& parameters) {
 void StoreParameters(py::handle value, TRunParameters& parameters) {
   const ExtendedInput a = ExtendedInputOf(value, "parameters", {TRunParameters::Count}, "(19,)");
   const auto cells = a.unchecked<1>();
+  // A time step that is no number or infinite is no run, as the runner's
+  // --dt refuses it; the other parameters are taken as they come.
+  if (!std::isfinite(cells(0))) {
+    throw py::value_error("parameters[0], the time step dt, must be a finite number, not " +
+                          py::repr(py::float_(static_cast<double>(cells(0)))).cast<std::string>());
+  }
   for (int k = 0; k < TRunParameters::Count; ++k) CopyValue(parameters[k], cells(k));
 }
 

@@ -31,14 +31,14 @@ Ensemble LoadEnsemble(const std::string& path) {
   return e;
 }
 
-void SaveEnsemble(Ensemble& e, const std::string& path) {
+PlacedFile SaveEnsemble(Ensemble& e, const std::string& path) {
   GlobalState& s = e.Access();
   PackTaonRecord(s);
-  WriteTaonFile(s, path);
+  return WriteTaonFile(s, path);
 }
 
-void SaveCheckpoint(const Ensemble& e, const std::string& path) {
-  WriteCheckpointFile(e.Access(), e.math, path);
+PlacedFile SaveCheckpoint(const Ensemble& e, const std::string& path) {
+  return WriteCheckpointFile(e.Access(), e.math, path);
 }
 
 }  // namespace orv::python

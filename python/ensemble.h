@@ -7,6 +7,7 @@
 #include "core/global.h"
 #include "core/lawmath.h"
 #include "core/lawfast.h"
+#include "io/files.h"
 
 namespace orv::python {
 
@@ -60,9 +61,9 @@ Ensemble LoadEnsemble(const std::string& path);
 
 // Writes the ensemble as an ensemble file, atomically, with the gap bytes of
 // the file it was loaded from. Throws InOutError.
-void SaveEnsemble(Ensemble& e, const std::string& path);
+PlacedFile SaveEnsemble(Ensemble& e, const std::string& path);
 
 // Writes the ensemble as a checkpoint, atomically. Throws InOutError.
-void SaveCheckpoint(const Ensemble& e, const std::string& path);
+PlacedFile SaveCheckpoint(const Ensemble& e, const std::string& path);
 
 }  // namespace orv::python

@@ -85,4 +85,11 @@ void RegisterErrorTranslation() {
   });
 }
 
+void WarnOfOtherNames(const std::string& path, const PlacedFile& placed) {
+  const std::string warning = OtherNamesWarning(placed);
+  if (warning.empty()) return;
+  const std::string text = path + ": " + warning;
+  if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw pybind11::error_already_set();
+}
+
 }  // namespace orv::python

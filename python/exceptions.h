@@ -7,9 +7,12 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
 #include "core/errors.h"
 #include "core/global.h"
 #include "core/run.h"
+#include "io/files.h"
 
 namespace orv::python {
 
@@ -23,5 +26,9 @@ void RegisterErrorTranslation();
 // the known causes is in s, that cause.
 [[noreturn]] void RaiseLawFailure(const FloatError& f, const py::object& step,
                                   const RunSwitches& sw, const GlobalState& s);
+
+// A UserWarning, once the file is written, when the file it replaced lives
+// on with its old content under other names (hard links).
+void WarnOfOtherNames(const std::string& path, const PlacedFile& placed);
 
 }  // namespace orv::python

@@ -228,11 +228,18 @@ void DefineEnsemble(py::module_& m) {
           py::arg("threads") = py::none(), py::arg("math") = py::none(), doc::Forces)
       .def("_kinetic_energy", &EnergyArray, doc::KineticEnergy)
       .def(
-          "save", [](Ensemble& e, const py::object& path) { SaveEnsemble(e, PathOf(path)); },
+          "save",
+          [](Ensemble& e, const py::object& path) {
+            const std::string name = PathOf(path);
+            WarnOfOtherNames(name, SaveEnsemble(e, name));
+          },
           py::arg("path"), doc::Save)
       .def(
           "save_checkpoint",
-          [](Ensemble& e, const py::object& path) { SaveCheckpoint(e, PathOf(path)); },
+          [](Ensemble& e, const py::object& path) {
+            const std::string name = PathOf(path);
+            WarnOfOtherNames(name, SaveCheckpoint(e, name));
+          },
           py::arg("path"), doc::SaveCheckpoint)
       .def("copy", &CopyOf, doc::Copy)
       .def("__repr__", &Describe, doc::Repr)

@@ -226,8 +226,8 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
   CheckRunFiles(rq.files);
   // Its messages are the runner's; here the first failure is raised instead.
   RunRecorder recorder([](const std::string&) {});
-  recorder.Open(rq.files.record);
-  recorder.Write(e.state);
+  recorder.Open(rq.files.record, e.state);
+  for (const auto& [path, placed] : recorder.Placed()) WarnOfOtherNames(path, placed);
   int32_t done = 0;
   try {
     done = RunSteps(self, rq, recorder);

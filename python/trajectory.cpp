@@ -69,10 +69,15 @@ void RegisterTrajectoryReader(py::module_& m) {
   py::class_<TrajectoryReader>(m, "_TrajectoryReader")
       .def(py::init<std::string>(), py::arg("path"))
       .def("__iter__", [](py::object self) { return self; })
-      .def("__next__", [](TrajectoryReader& reader) {
-        TrajectoryFrameData frame;
-        if (!reader.Next(frame)) throw py::stop_iteration();
-        return FrameTuple(frame);
+      .def("__next__",
+           [](TrajectoryReader& reader) {
+             TrajectoryFrameData frame;
+             if (!reader.Next(frame)) throw py::stop_iteration();
+             return FrameTuple(frame);
+           })
+      .def_property_readonly("cut_short", [](const TrajectoryReader& reader) -> py::object {
+        if (!reader.CutShort()) return py::none();
+        return py::str(*reader.CutShort());
       });
 }
 

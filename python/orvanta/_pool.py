@@ -10,6 +10,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 from concurrent.futures.process import BrokenProcessPool
 from multiprocessing.connection import Connection, wait
 
@@ -169,9 +170,12 @@ class Pool:
                     tasks.send(None)
                 except OSError:
                     pass
+        # One second for them all, not one each: SIGKILL follows a second
+        # after the ask however many ignore it.
+        deadline = time.monotonic() + END_SECONDS
         for process, tasks, answers in self._workers:
             try:
-                process.wait(END_SECONDS)
+                process.wait(max(deadline - time.monotonic(), 0))
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()

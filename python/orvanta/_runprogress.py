@@ -11,8 +11,11 @@ class RunProgressBar(ProgressBar):
     a few times a second while the run goes on; a last newline at the end."""
 
     @staticmethod
-    def line(count, total, seconds):
-        return "run" + ProgressBar.line(count, total, seconds)[len("sweep"):]
+    def line(count, total, seconds, columns=None):
+        # The sweep's line for a terminal two columns wider, since "run" is
+        # two characters shorter than "sweep".
+        wider = None if columns is None else columns + 2
+        return "run" + ProgressBar.line(count, total, seconds, wider)[len("sweep"):]
 
 
 def bar_of(progress, steps):

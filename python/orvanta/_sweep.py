@@ -1,6 +1,7 @@
 """Parameter sweeps: func on every item, on the default pool of processes
 or on any concurrent.futures.Executor (a Dask cluster's too)."""
 
+import numbers
 import os
 import queue
 import sys
@@ -54,10 +55,10 @@ def sweep(func, items, executor=None, *, workers=None, progress=None, timeout=No
     concurrent.futures.process.BrokenProcessPool at once.
     """
     _items.require_cloudpickle()
-    if timeout is not None and not timeout > 0:
-        raise ValueError("timeout must be a number of seconds above 0, or None")
-    if workers is not None and (not isinstance(workers, int) or workers < 1):
-        raise ValueError("workers must be an integer of 1 or more, or None")
+    _check_option(timeout, numbers.Real, "timeout must be a number of seconds above 0, or None",
+                  lambda t: t > 0)
+    _check_option(workers, numbers.Integral, "workers must be an integer of 1 or more, or None",
+                  lambda w: w >= 1)
     if workers is not None and executor is not None:
         raise ValueError("workers is the number of the default pool's processes; an executor "
                          "has its own")
@@ -79,6 +80,25 @@ def sweep(func, items, executor=None, *, workers=None, progress=None, timeout=No
             pool.close()
     finally:
         bar.close()
+
+
+def _check_option(value, kind, rule, valid):
+    """None, or a value of kind (a bool is none, though Python counts it an
+    integer) for which valid holds; else TypeError or ValueError with rule."""
+    if value is None:
+        return
+    if isinstance(value, bool) or not isinstance(value, kind):
+        raise TypeError(f"{rule}, not {type(value).__name__}")
+    if not valid(value):
+        raise ValueError(rule)
+
+
+def _named_item(error, index):
+    """The failure of an item that came back from an executor, with the
+    item's number noted, as the default pool notes it."""
+    if hasattr(error, "add_note"):
+        error.add_note(f"(orvanta.sweep: on the executor, item {index})")
+    return error
 
 
 class _Clock:
@@ -123,7 +143,11 @@ def _on_executor(executor, func_bytes, item_bytes, clock, bar):
             except queue.Empty:
                 bar.tick()
                 continue
-            results[index] = _items.loads(futures[index].result())
+            try:
+                result_bytes = futures[index].result()
+            except Exception as error:
+                raise _named_item(error, index)
+            results[index] = _items.loads(result_bytes)
             done += 1
             bar.done(done)
     except BaseException:

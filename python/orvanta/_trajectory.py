@@ -2,6 +2,7 @@
 write, with every number as the numpy.longdouble it was written from."""
 
 import os
+import warnings
 
 import numpy
 
@@ -69,10 +70,14 @@ def read_trajectory(path):
     payload). Columns are found by the names of each frame's Properties: pos
     and velo, and species and id where present. The file is opened at once
     (OSError when it cannot be); text that is no whole frame raises OSError
-    naming its line."""
-    return _frames(_TrajectoryReader(os.fsencode(path)))
+    naming its line. A last frame that the file ends inside of (a run killed
+    while writing it) is not read: every whole frame before it is, and then a
+    UserWarning says where the cut frame starts."""
+    return _frames(_TrajectoryReader(os.fsencode(path)), os.fspath(path))
 
 
-def _frames(reader):
+def _frames(reader, path):
     for raw in reader:
         yield TrajectoryFrame(*raw)
+    if reader.cut_short is not None:
+        warnings.warn(f"{os.fsdecode(path)}: {reader.cut_short}", UserWarning, stacklevel=2)

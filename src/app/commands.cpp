@@ -32,12 +32,13 @@ bool SaveNeedsName(const GlobalState& s) {
   return !s.UnreadFileName.empty() && s.CurrentFileName == s.UnreadFileName;
 }
 
-void SaveEnsembleAs(GlobalState& s, const std::string& name) {
+PlacedFile SaveEnsembleAs(GlobalState& s, const std::string& name) {
   PackTaonRecord(s);
-  WriteTaonFile(s, name);
+  const PlacedFile placed = WriteTaonFile(s, name);
   s.CurrentFileName = name;  // only once the file is written: Save writes it from now on
   NamedByUser(s, name);
   AllOrNothing(s, [&] { NameInStartFile(s, name); });
+  return placed;
 }
 
 void SaveEditedEnsemble(GlobalState& s, const std::string& name, const TRunParameters& params) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/global.h"
+#include "io/files.h"
 
 namespace orv {
 
@@ -18,7 +19,7 @@ bool SaveNeedsName(const GlobalState& s);
 // CurrentFileName takes the name once the ensemble file is written, so a
 // failed write leaves Save writing the former file; StartFileName changes
 // only once the start file has.
-void SaveEnsembleAs(GlobalState& s, const std::string& name);
+PlacedFile SaveEnsembleAs(GlobalState& s, const std::string& name);
 
 // The editor's OK: writes the ensemble with the given parameters to name,
 // names it in the start file, and only then stores the parameters, makes the

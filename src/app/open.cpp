@@ -30,6 +30,24 @@ bool ReadRecord(GlobalState& s, const std::string& name, const OpenWay& way,
   return true;
 }
 
+// A longer file than its record is a checkpoint or a damaged one: the latter
+// is told, as the runner would refuse it.
+std::optional<std::string> DamagedCheckpointNotice(const std::string& name) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadFileStart(name, CheckpointSize + 1);
+    if (!bytes || bytes->size() <= static_cast<std::size_t>(TaonRecordSize)) return std::nullopt;
+    CheckCheckpoint(*bytes, name);
+    return std::nullopt;
+  } catch (const InOutError& e) {
+    std::string reason = e.what();
+    const std::string_view prefix = "I/O error: ";
+    if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
+    return name + ": " + reason + "; only its first " + std::to_string(TaonRecordSize) +
+           " bytes were opened, as an ensemble";
+  }
+}
+
 }  // namespace
 
 OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way) {
@@ -55,6 +73,7 @@ OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way
   s.CurrentFileName = name;
   if (s.UnreadFileName == name) s.UnreadFileName.clear();
   opened.checkpoint = checkpoint.has_value();
+  if (!way.continuesCheckpoint) opened.damagedCheckpointNotice = DamagedCheckpointNotice(name);
   if (checkpoint) {
     opened.checkpointMath = CheckpointMath(*checkpoint);
     LoadCheckpoint(s, *checkpoint);

@@ -6,10 +6,10 @@
 
 namespace orv::cli {
 
-// The text with every control character shown as an escape ("\n", "\t",
-// "\x1b", and the C1 controls U+0080 to U+009F as "\u009b"), so that a file
-// name cannot move the cursor, recolour or retitle the terminal it is
-// printed on.
+// The text with every control character shown as an escape
+// (PrintableText: "\n", "\t", "\x1b", the C1 controls U+0080 to U+009F as
+// "\u009b" and a stray byte 0x80 to 0x9F as "\x9b"), so that a file name
+// cannot move the cursor, recolour or retitle the terminal it is printed on.
 std::string Printable(std::string_view text);
 
 // "orvanta-run: <message>" on standard error, as one line.

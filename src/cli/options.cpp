@@ -11,6 +11,7 @@
 
 #include "core/boundary.h"
 #include "core/numtext.h"
+#include "core/printable.h"
 
 namespace orv::cli {
 
@@ -68,11 +69,22 @@ std::string OptionName(int value) {
   return std::string("-") + static_cast<char>(value);
 }
 
+// True for digits alone after an optional sign: an integer, if one too long
+// for the counters.
+bool AllDigits(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int32_t IntegerArgument(int value, const char* text, int32_t least) {
   int32_t n = 0;
   try {
     n = ParseInteger(text);
   } catch (const ConvertError& e) {
+    if (AllDigits(text) && text[0] != '-') {
+      throw UsageError(OptionName(value) + ": '" + text + "' is too large (at most 2147483647)");
+    }
     throw UsageError(OptionName(value) + ": " + e.what());
   }
   if (n < least) {
@@ -109,6 +121,11 @@ Extended RealArgument(int value, const char* text) {
                        "' is too large for extended precision (at most about 1.19e4932)");
     }
     throw UsageError(OptionName(value) + ": " + e.what());
+  }
+  // A time step that is no number makes every position NaN, and an infinite
+  // one ends the run at once: neither is a run.
+  if (std::isnan(v) || std::isinf(v)) {
+    throw UsageError(OptionName(value) + ": '" + text + "' is not a finite number");
   }
   if (v == 0 && NamesNonZero(text)) {
     throw UsageError(OptionName(value) + ": '" + text +
@@ -152,6 +169,10 @@ TrajectorySpecies SpeciesArgument(const char* text) {
     });
     if (species[k].empty() || !printable) {
       throw UsageError(std::string("--species: '") + text + "' holds an empty name or a blank");
+    }
+    // Names are text: a reader gives them back as strings.
+    if (!IsUtf8(species[k])) {
+      throw UsageError(std::string("--species: '") + text + "' is not UTF-8 text");
     }
     start = comma + 1;
   }

@@ -89,6 +89,13 @@ bool FrameDue(int32_t step, int32_t every) {
   return step % every == 0;
 }
 
+// The warning for a file that replaced one with other names, which keep the
+// old content.
+void WarnOfOtherNames(const std::string& path, const PlacedFile& placed) {
+  const std::string warning = OtherNamesWarning(placed);
+  if (!warning.empty()) Report(path + ": warning: " + warning);
+}
+
 // The steps, with a frame and a log line at every due step. Stops early at a
 // signal (after the step in progress) or at a floating-point error (the state
 // stays as of the step before, which Step guarantees).
@@ -137,8 +144,8 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   RunRecorder recorder([](const std::string& message) { Report(message); });
   RunRecordFiles files{o.trajectory, o.log, o.species, std::nullopt, o.switches.law.Math};
   if (o.forces) files.forces = TrajectoryForces{o.switches.law, o.threads};
-  recorder.Open(files);
-  recorder.Write(state);
+  recorder.Open(files, state);
+  for (const auto& [path, placed] : recorder.Placed()) WarnOfOtherNames(path, placed);
   const auto start = Clock::now();
   r.end = RunSteps(state, o, recorder);
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -148,22 +155,23 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   // The output and the checkpoint each get their chance: a failure of the
   // one is reported, and the other written all the same.
   std::optional<InOutError> failure;
-  if (!o.output.empty()) {
+  auto attempt = [&failure](const std::string& path, auto write) {
+    if (path.empty()) return;
     try {
-      PackTaonRecord(state);
-      WriteTaonFile(state, o.output);
-    } catch (const InOutError& e) {
-      failure = e;
-    }
-  }
-  if (!o.checkpoint.empty()) {
-    try {
-      WriteCheckpointFile(state, o.switches.law.Math, o.checkpoint);
+      const PlacedFile placed = write();
+      WarnOfOtherNames(path, placed);
+      if (!StillInPlace(path, placed)) throw GoneError(path);
     } catch (const InOutError& e) {
       if (failure) ReportFile(*failure);
       failure = e;
     }
-  }
+  };
+  attempt(o.output, [&] {
+    PackTaonRecord(state);
+    return WriteTaonFile(state, o.output);
+  });
+  attempt(o.checkpoint,
+          [&] { return WriteCheckpointFile(state, o.switches.law.Math, o.checkpoint); });
   if (failure) throw *failure;
   return r;
 }
@@ -195,6 +203,13 @@ int RunSession(const RunOptions& given) {
     return FinishStandardOutput();
   }
 
+  // The counter is 32 bits: a run that would pass its end is refused whole,
+  // before any file is touched, as the module refuses it.
+  if (int64_t{state.StepCount} + o.steps > INT32_MAX) {
+    Report("--steps: " + std::to_string(o.steps) + " more steps from step " +
+           std::to_string(state.StepCount) + " would pass the step counter's end, 2147483647");
+    return ExitUsage;
+  }
   RunResult r;
   const int32_t firstStep = state.StepCount;  // not 0 when going on from a checkpoint
   try {
@@ -203,7 +218,6 @@ int RunSession(const RunOptions& given) {
     ReportFile(e);
     return ExitFileError;
   }
-  // The counter wraps past 2147483647 as the steps' numbers do.
   const uint32_t made = static_cast<uint32_t>(state.StepCount) - static_cast<uint32_t>(firstStep);
   if (!o.quiet) std::fprintf(stderr, "%s\n", RunSummary(made, r.seconds).c_str());
   if (r.streamFailed) return ExitFileError;

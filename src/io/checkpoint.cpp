@@ -81,8 +81,8 @@ std::string CheckpointBytes(const GlobalState& s, LawMath math) {
   return bytes;
 }
 
-void WriteCheckpointFile(const GlobalState& s, LawMath math, const std::string& name) {
-  WriteFileAtomically(name, CheckpointBytes(s, math));
+PlacedFile WriteCheckpointFile(const GlobalState& s, LawMath math, const std::string& name) {
+  return WriteFileAtomically(name, CheckpointBytes(s, math));
 }
 
 bool HasCheckpointBlock(std::string_view bytes) {
@@ -94,7 +94,9 @@ bool HasCheckpointBlock(std::string_view bytes) {
 void CheckCheckpoint(std::string_view bytes, const std::string& name) {
   const std::size_t size = bytes.size();
   if (size > static_cast<std::size_t>(TaonRecordSize) && !HasCheckpointBlock(bytes)) {
-    Refuse(name, "no checkpoint follows the ensemble record");
+    Refuse(name,
+           "the file is longer than an ensemble record (" + std::to_string(TaonRecordSize) +
+               " bytes) but no checkpoint tag follows it: it looks like a damaged checkpoint");
   }
   if (size < static_cast<std::size_t>(CheckpointStepOffset)) {
     Refuse(name, "the checkpoint is cut short (" + std::to_string(size) + " of " +
@@ -154,7 +156,9 @@ std::optional<std::string> ReadEnsembleOrCheckpoint(const std::string& name, int
   if (bytes->size() < static_cast<std::size_t>(TaonRecordSize)) {
     throw InOutError(InOutError::Kind::ReadBeyondEnd, name);
   }
-  if (HasCheckpointBlock(*bytes)) {
+  // Whatever follows the record must be a whole checkpoint: a damaged tag
+  // must not make a checkpoint a plain ensemble that a run starts anew.
+  if (bytes->size() > static_cast<std::size_t>(TaonRecordSize)) {
     CheckCheckpoint(*bytes, name);
   } else {
     bytes->resize(TaonRecordSize);

@@ -30,6 +30,7 @@
 
 #include "core/global.h"
 #include "core/lawmath.h"
+#include "io/files.h"
 
 namespace orv {
 
@@ -59,7 +60,7 @@ std::string CheckpointBytes(const GlobalState& s, LawMath math);
 
 // Replaces the named file with the checkpoint of the state, atomically;
 // throws InOutError.
-void WriteCheckpointFile(const GlobalState& s, LawMath math, const std::string& name);
+PlacedFile WriteCheckpointFile(const GlobalState& s, LawMath math, const std::string& name);
 
 // True when the bytes after the record begin as a checkpoint's block does:
 // the tag, or a start of it cut short.
@@ -78,8 +79,9 @@ LawMath CheckpointMath(std::string_view bytes);
 
 // Reads the named file, an ensemble file or a checkpoint. nullopt when it
 // cannot be opened (openError receives the reason, as from ReadFileStart).
-// Otherwise its bytes, up to one checkpoint's: a record when there is no
-// block after it, else a checkpoint, checked. A file shorter than a record
+// Otherwise its bytes, up to one checkpoint's: a record when the file is no
+// longer, else a checkpoint, checked (a longer file that is not a whole,
+// valid checkpoint is refused, a damaged tag included). A file shorter than a record
 // ("Read beyond end of file") or a block that fails its check throws
 // InOutError. Changes no state.
 std::optional<std::string> ReadEnsembleOrCheckpoint(const std::string& name, int& openError);

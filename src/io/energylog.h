@@ -28,7 +28,8 @@ std::string EnergyLogLine(const GlobalState& state);
 
 // Writes the lines into the file as they come, one write per line, so that
 // the log can be followed and holds nothing in memory. The file starts as a
-// new one put in place by name when the log is made (GrowingFile). A line
+// new one with the header line, which PutInPlace puts in place by name
+// (GrowingFile). A line
 // that cannot be written is taken back and throws InOutError naming the
 // file; the log then writes nothing more.
 class EnergyLog {
@@ -37,6 +38,8 @@ class EnergyLog {
 
   // Appends the line of the state; remembers its step.
   void Write(const GlobalState& state);
+  // Throws InOutError, leaving the former file as it was.
+  PlacedFile PutInPlace() { return file_.PutInPlace(); }
   // Step of the last line written, or -1 before the first.
   int32_t LastStep() const { return last_step_; }
   // Closes the file; throws InOutError naming it.

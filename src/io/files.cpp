@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "io/fileattributes.h"
 #include "io/tempnames.h"
 
 namespace orv {
@@ -86,6 +89,25 @@ const char* KindOfFile(mode_t mode) {
                    std::string(KindOfFile(mode)) + " is not a regular file");
 }
 
+std::string FolderOrDot(const std::string& folder) {
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// A link in a world-writable sticky folder (/tmp) may have been put there by
+// anyone, to make another user's write land on a file of their choosing; the
+// kernel follows such a link only for its owner or the folder's, and since
+// the writer follows links itself, it keeps that rule itself.
+void CheckLinkMayBeFollowed(const std::string& link, const struct stat& linkInfo,
+                            const std::string& shownPath) {
+  struct stat folder {};
+  if (::stat(FolderOrDot(FolderOf(link)).c_str(), &folder) != 0) return;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (!shared || linkInfo.st_uid == folder.st_uid || linkInfo.st_uid == ::geteuid()) return;
+  throw InOutError(InOutError::Kind::Other, shownPath,
+                   "a symbolic link in a world-writable sticky folder is followed only when it "
+                   "belongs to the folder's owner or to this user");
+}
+
 // The file a write replaces: the target of a symbolic link (followed link by
 // link, so that a link whose target does not exist yet names where the new
 // file goes), else path itself. The link itself is never replaced: a chain
@@ -96,6 +118,7 @@ std::string ResolveTarget(const std::string& path) {
   for (int links = 0; links < MaxLinks; ++links) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    CheckLinkMayBeFollowed(current, st, path);
     std::error_code ec;
     const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
     if (ec) ThrowErrno(ec.value(), path);
@@ -103,10 +126,6 @@ std::string ResolveTarget(const std::string& path) {
                                  : (std::filesystem::path(FolderOf(current)) / next).string();
   }
   ThrowErrno(ELOOP, path);
-}
-
-std::string FolderOrDot(const std::string& folder) {
-  return folder.empty() ? std::string(".") : folder;
 }
 
 // The folder must exist, be a folder this process may create files in, and
@@ -129,20 +148,39 @@ void CheckFolder(const std::string& target, const std::string& shownPath) {
   }
 }
 
+// An append-only folder (chattr +a) takes new names but lets none be removed
+// or renamed over, so an existing file in it can never be replaced, and a
+// temporary name put there could never be taken away again.
+bool AppendOnlyFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  ::close(fd);
+  return appendOnly;
+}
+
+// The file a write replaces, as it was found.
+struct OldFile {
+  bool exists = false;
+  FileOwnership ownership;
+  nlink_t links = 0;
+};
+
 // An existing target must be a regular file that may be written; a file with
-// no write permission bit counts as read-only for root too. Returns its
-// permission bits, or 0 when there is no file yet.
-mode_t CheckExistingTarget(const std::string& target, const std::string& shownPath) {
+// no write permission bit counts as read-only for root too.
+OldFile CheckExistingTarget(const std::string& target, const std::string& shownPath) {
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) {
-    if (errno == ENOENT) return 0;
+    if (errno == ENOENT) return {};
     ThrowErrno(errno, shownPath);
   }
   if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, shownPath);
   if (!S_ISREG(st.st_mode)) ThrowNotRegular(st.st_mode, shownPath);
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ThrowErrno(EACCES, shownPath);
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ThrowErrno(errno, shownPath);
-  return st.st_mode & 07777;
+  if (AppendOnlyFolder(FolderOrDot(FolderOf(target)))) ThrowErrno(EPERM, shownPath);
+  return OldFile{true, FileOwnership{st.st_uid, st.st_gid, st.st_mode & 07777}, st.st_nlink};
 }
 
 // The place of a write: the target's folder, open, and the target's name in
@@ -152,7 +190,7 @@ mode_t CheckExistingTarget(const std::string& target, const std::string& shownPa
 struct Place {
   FileDescriptor folder;
   std::string name;
-  mode_t mode;  // the existing target's permission bits, 0 when there is none
+  OldFile old;
 };
 
 std::string NameOf(const std::string& target) {
@@ -165,12 +203,12 @@ std::string NameOf(const std::string& target) {
 Place OpenPlace(const std::string& path) {
   const std::string target = ResolveTarget(path);
   CheckFolder(target, path);
-  const mode_t mode = CheckExistingTarget(target, path);
+  OldFile old = CheckExistingTarget(target, path);
   FileDescriptor folder(
       ::open(FolderOrDot(FolderOf(target)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) ThrowErrno(errno, path);
   RemoveStaleTemporaries(folder.get());
-  return Place{std::move(folder), NameOf(target), mode};
+  return Place{std::move(folder), NameOf(target), old};
 }
 
 int WriteAll(int fd, std::string_view bytes) {
@@ -185,13 +223,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Writes, takes over the permission bits and syncs the new file's content.
-void FillNewFile(int fd, std::string_view bytes, mode_t mode, const std::string& shownPath) {
-  if (WriteAll(fd, bytes) != 0) ThrowErrno(errno, shownPath);
-  if (mode != 0 && ::fchmod(fd, mode) != 0) ThrowErrno(errno, shownPath);
-  if (::fsync(fd) != 0) ThrowErrno(errno, shownPath);
-}
-
 // Makes the rename itself durable; a folder that cannot be synced changes
 // nothing about the file already in place, so failures are ignored.
 void SyncFolder(int folder) {
@@ -203,7 +234,8 @@ void SyncFolder(int folder) {
 
 // Gives the unnamed file of fd the name in folder; false with errno set when
 // neither way to link it works.
-bool LinkUnnamed(int fd, const std::string& procPath, int folder, const std::string& name) {
+bool LinkUnnamed(int fd, int folder, const std::string& name) {
+  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, procPath.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return true;
   }
@@ -214,7 +246,6 @@ bool LinkUnnamed(int fd, const std::string& procPath, int folder, const std::str
 // Replaces the target by the unnamed file of fd through a temporary name;
 // false when it cannot be linked at all (nothing is changed then).
 bool RenameUnnamedIntoPlace(int fd, const Place& place, const std::string& shownPath) {
-  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
   const int folder = place.folder.get();
   // The old file is held open across the rename, so that freeing its blocks
   // waits for the close after it instead of lengthening the rename.
@@ -226,7 +257,7 @@ bool RenameUnnamedIntoPlace(int fd, const Place& place, const std::string& shown
     // between is the one way to leave it behind (its next writer clears it).
     TemporaryName temp(folder);
     std::string name = NextTemporaryName(true);
-    if (LinkUnnamed(fd, procPath, folder, name)) {
+    if (LinkUnnamed(fd, folder, name)) {
       const int renamed = ::renameat(folder, name.c_str(), folder, place.name.c_str());
       temp.Set(std::move(name));
       if (renamed != 0) ThrowErrno(errno, shownPath);
@@ -240,66 +271,147 @@ bool RenameUnnamedIntoPlace(int fd, const Place& place, const std::string& shown
   ThrowErrno(EEXIST, shownPath);
 }
 
-// The unnamed way: nullopt when the file system has no unnamed files (or they
-// cannot be linked), with nothing changed; else the file, now in place.
-std::optional<FileDescriptor> PutUnnamedFile(const Place& place, std::string_view bytes,
-                                             const std::string& shownPath) {
-  const int folder = place.folder.get();
-  FileDescriptor fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-    ThrowErrno(errno, shownPath);
-  }
-  FillNewFile(fd.get(), bytes, place.mode, shownPath);
+// Puts the unnamed file of fd in place; false when the file system cannot
+// link unnamed files, with nothing changed.
+bool PlaceUnnamedFile(int fd, const Place& place, const std::string& shownPath) {
   // A new name is linked straight into place; an existing file is replaced
   // by a rename, which needs a name for the new file for that moment.
-  if (place.mode == 0) {
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd.get());
-    if (LinkUnnamed(fd.get(), procPath, folder, place.name)) return fd;
+  if (!place.old.exists) {
+    if (LinkUnnamed(fd, place.folder.get(), place.name)) return true;
     if (errno != EEXIST && errno != ENOENT) ThrowErrno(errno, shownPath);
   }
-  if (!RenameUnnamedIntoPlace(fd.get(), place, shownPath)) return std::nullopt;
-  return fd;
+  return RenameUnnamedIntoPlace(fd, place, shownPath);
 }
 
-// The named way, for file systems without unnamed files.
-FileDescriptor PutNamedFile(const Place& place, std::string_view bytes,
-                            const std::string& shownPath) {
+// A file with a temporary name in the place's folder, for file systems
+// without unnamed files.
+FileDescriptor CreateNamedFile(const Place& place, TemporaryName& temp,
+                               const std::string& shownPath) {
   const int folder = place.folder.get();
-  TemporaryName temp(folder);
-  FileDescriptor fd(-1);
-  for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = NextTemporaryName(false);
-    fd = FileDescriptor(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() >= 0) temp.Set(std::move(name));
-    if (fd.get() < 0 && errno != EEXIST) ThrowErrno(errno, shownPath);
+    FileDescriptor fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() >= 0) {
+      temp.Set(std::move(name));
+      return fd;
+    }
+    if (errno != EEXIST) ThrowErrno(errno, shownPath);
   }
-  if (fd.get() < 0) ThrowErrno(EEXIST, shownPath);
-  FillNewFile(fd.get(), bytes, place.mode, shownPath);
-  if (::renameat(folder, temp.name().c_str(), folder, place.name.c_str()) != 0) {
-    ThrowErrno(errno, shownPath);
-  }
-  temp.Release();
-  return fd;
+  ThrowErrno(EEXIST, shownPath);
 }
 
-// A new file holding bytes, put in place of the target in one step, and
-// still open for writing.
-FileDescriptor PutNewFile(const std::string& path, std::string_view bytes) {
-  const Place place = OpenPlace(path);
-  std::optional<FileDescriptor> fd = PutUnnamedFile(place, bytes, path);
-  if (!fd) fd.emplace(PutNamedFile(place, bytes, path));
-  SyncFolder(place.folder.get());
-  return std::move(*fd);
+// Copies everything written to `from` into `to`, for an unnamed file that
+// turns out not to be linkable and moves to a named one.
+void CopyContent(int from, int to, const std::string& shownPath) {
+  char chunk[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, chunk, sizeof chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowErrno(errno, shownPath);
+    if (n == 0) return;
+    if (WriteAll(to, std::string_view(chunk, static_cast<std::size_t>(n))) != 0) {
+      ThrowErrno(errno, shownPath);
+    }
+    at += n;
+  }
 }
-
 
 }  // namespace
+
+struct NewFile::State {
+  explicit State(const std::string& path) : shownPath(path), place(OpenPlace(path)) {}
+  std::string shownPath;
+  Place place;
+  FileDescriptor fd{-1};
+  bool unnamed = false;
+  std::optional<TemporaryName> temp;  // the named way's name until the rename
+  bool placed = false;
+};
+
+NewFile::NewFile(const std::string& path) : s_(std::make_unique<State>(path)) {
+  const int folder = s_->place.folder.get();
+  // Read and write, so that the content can move to a named file should the
+  // unnamed one not be linkable after all.
+  s_->fd = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (s_->fd.get() >= 0) {
+    s_->unnamed = true;
+    return;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowErrno(errno, path);
+  s_->temp.emplace(folder);
+  s_->fd = CreateNamedFile(s_->place, *s_->temp, path);
+}
+
+NewFile::~NewFile() = default;
+
+int NewFile::fd() const {
+  return s_->fd.get();
+}
+
+PlacedFile NewFile::PutInPlace() {
+  State& s = *s_;
+  const Place& place = s.place;
+  const int folder = place.folder.get();
+  if (place.old.exists) {
+    const FileDescriptor old(::openat(folder, place.name.c_str(), O_PATH | O_CLOEXEC));
+    const int err = HandOnAttributes(s.fd.get(), old.get(), place.old.ownership);
+    if (err != 0) ThrowErrno(err, s.shownPath);
+  }
+  if (::fsync(s.fd.get()) != 0) ThrowErrno(errno, s.shownPath);
+  if (s.unnamed && !PlaceUnnamedFile(s.fd.get(), place, s.shownPath)) {
+    s.temp.emplace(folder);
+    FileDescriptor named = CreateNamedFile(place, *s.temp, s.shownPath);
+    CopyContent(s.fd.get(), named.get(), s.shownPath);
+    if (place.old.exists) {
+      const FileDescriptor old(::openat(folder, place.name.c_str(), O_PATH | O_CLOEXEC));
+      const int err = HandOnAttributes(named.get(), old.get(), place.old.ownership);
+      if (err != 0) ThrowErrno(err, s.shownPath);
+    }
+    if (::fsync(named.get()) != 0) ThrowErrno(errno, s.shownPath);
+    s.fd = std::move(named);
+    s.unnamed = false;
+  }
+  if (!s.unnamed) {
+    if (::renameat(folder, s.temp->name().c_str(), folder, place.name.c_str()) != 0) {
+      ThrowErrno(errno, s.shownPath);
+    }
+    s.temp->Release();
+  }
+  SyncFolder(folder);
+  s.placed = true;
+  struct stat st {};
+  if (::fstat(s.fd.get(), &st) != 0) ThrowErrno(errno, s.shownPath);
+  const nlink_t others = place.old.links > 1 ? place.old.links - 1 : 0;
+  return PlacedFile{st.st_dev, st.st_ino, others};
+}
+
+void NewFile::Close() {
+  if (s_->fd.get() >= 0 && s_->fd.Close() != 0) ThrowErrno(errno, s_->shownPath);
+}
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string OtherNamesWarning(const PlacedFile& placed) {
+  if (placed.otherNames == 0) return {};
+  const bool one = placed.otherNames == 1;
+  return "the replaced file has " + std::to_string(placed.otherNames) +
+         (one ? " other name (a hard link), which keeps"
+              : " other names (hard links), which keep") +
+         " the old content";
+}
+
+bool StillInPlace(const std::string& path, const PlacedFile& placed) {
+  try {
+    struct stat st {};
+    if (::stat(ResolveTarget(path).c_str(), &st) != 0) return false;
+    return st.st_dev == placed.device && st.st_ino == placed.inode;
+  } catch (const InOutError&) {
+    return false;
+  }
 }
 
 std::string CheckWritableTarget(const std::string& path) {
@@ -309,13 +421,12 @@ std::string CheckWritableTarget(const std::string& path) {
   return target;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  FileDescriptor fd = PutNewFile(path, bytes);
-  if (fd.Close() != 0) ThrowErrno(errno, path);
-}
-
-int CreateFileInPlace(const std::string& path) {
-  return PutNewFile(path, {}).Release();
+PlacedFile WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  NewFile file(path);
+  if (WriteAll(file.fd(), bytes) != 0) ThrowErrno(errno, path);
+  const PlacedFile placed = file.PutInPlace();
+  file.Close();
+  return placed;
 }
 
 InOutError OpenError(int openError, const std::string& path) {

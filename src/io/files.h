@@ -4,8 +4,11 @@
 // so that no device or FIFO can block or flood it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,26 +26,64 @@ namespace orv {
 // Links are followed to the file they name. Returns that file's name.
 std::string CheckWritableTarget(const std::string& path);
 
+// What a write put in place: the file, to tell later whether its name still
+// leads to it, and how many other names (hard links) the file it replaced
+// has, which keep the old content.
+struct PlacedFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+  nlink_t otherNames = 0;
+};
+
+// "has N other name(s) (hard links), which keep the old content": the warning
+// for a placed file whose former file lives on under other names, or "".
+std::string OtherNamesWarning(const PlacedFile& placed);
+
+// True when path (links followed) still leads to the file that was placed:
+// false when it or its folder was removed, renamed or replaced since.
+bool StillInPlace(const std::string& path, const PlacedFile& placed);
+
+// A new file for path, made in the target's folder but not yet in place, so
+// that a writer can fill it and only then decide to put it in place: until
+// PutInPlace the former file is untouched, and a NewFile destroyed before
+// that leaves nothing behind. The checks are those of CheckWritableTarget.
+// Throws InOutError.
+class NewFile {
+ public:
+  explicit NewFile(const std::string& path);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Open for writing until Close.
+  int fd() const;
+  // Gives the new file the owner, group, permission bits, extended
+  // attributes and ACLs of the file it replaces, as far as this process may,
+  // syncs it and puts it in place by name in one step. Throws InOutError,
+  // leaving the former file as it was.
+  PlacedFile PutInPlace();
+  // Closes the file; throws InOutError when the close fails.
+  void Close();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
 // Replaces the file at path with bytes, never leaving it half written: the
 // bytes go to an unnamed file in the target's folder (a named temporary file
 // where the file system has no unnamed ones), which is flushed to disk and
 // then put in place by name, so that the former file stays whole until the
 // new one is. Links are followed, so the file a link points to is replaced,
-// with the permission bits it had. Refuses what CheckWritableTarget refuses.
-// Every step is taken relative to the folder, so every name that can be
-// created can be replaced. Every failure throws InOutError and leaves the
-// former file exactly as it was and no temporary file behind. The one moment
-// a temporary name exists is from its link to the rename, the next call; the
-// temporary file of a process killed there is removed by the next write into
-// that folder (see RemoveStaleTemporaries).
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
-
-// Puts a new, empty file in place at path at once, in the way of
-// WriteFileAtomically (links followed, permission bits kept, the former file
-// replaced by name and never emptied in place, so hard links to it keep it),
-// and returns a descriptor open for writing to it, which the caller closes.
-// Throws InOutError.
-int CreateFileInPlace(const std::string& path);
+// with the owner, group, permission bits and extended attributes it had (as
+// NewFile::PutInPlace); a link in a world-writable sticky folder is followed
+// only when it belongs to the folder's owner or to this process's user. Refuses what
+// CheckWritableTarget refuses. Every step is taken relative to the folder, so every name that can
+// be created can be replaced. Every failure throws InOutError and leaves the former file exactly as
+// it was and no temporary file behind. The one moment a temporary name exists is from its link to
+// the rename, the next call; the temporary file of a process killed there is removed by the next
+// write into that folder (see RemoveStaleTemporaries).
+PlacedFile WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // The most a text file of the program (a commentary, the start file) holds
 // that is read: 16 MiB.

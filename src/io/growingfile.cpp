@@ -5,30 +5,28 @@
 #include <cerrno>
 
 #include "core/errors.h"
-#include "io/files.h"
 
 namespace orv {
 
-GrowingFile::GrowingFile(std::string path) : path_(std::move(path)) {
-  fd_ = CreateFileInPlace(path_);
-}
-
-GrowingFile::~GrowingFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+GrowingFile::GrowingFile(std::string path) : path_(std::move(path)), file_(path_) {}
 
 void GrowingFile::Append(std::string_view piece) {
-  if (fd_ < 0) throw InOutError(InOutError::Kind::Other, path_, "the file was closed");
+  if (!open_) throw InOutError(InOutError::Kind::Other, path_, "the file was closed");
+  const int fd = file_.fd();
   std::size_t done = 0;
   while (done < piece.size()) {
-    const ssize_t n = ::write(fd_, piece.data() + done, piece.size() - done);
+    const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
       // Should this fail too, the write's error is still the one to report.
-      [[maybe_unused]] const int kept = ::ftruncate(fd_, written_);
-      ::close(fd_);
-      fd_ = -1;
+      [[maybe_unused]] const int kept = ::ftruncate(fd, written_);
+      open_ = false;
+      try {
+        file_.Close();
+      } catch (const InOutError&) {
+        // The write's error is the one to report.
+      }
       throw InOutError::FromErrno(err, path_);
     }
     done += static_cast<std::size_t>(n);
@@ -37,10 +35,9 @@ void GrowingFile::Append(std::string_view piece) {
 }
 
 void GrowingFile::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) throw InOutError::FromErrno(errno, path_);
+  if (!open_) return;
+  open_ = false;
+  file_.Close();
 }
 
 }  // namespace orv

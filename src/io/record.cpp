@@ -70,8 +70,8 @@ void ReadTaonFileOrThrow(GlobalState& s, const std::string& name) {
   if (!ReadRecord(s, name, openError)) throw OpenError(openError, name);
 }
 
-void WriteTaonFile(const GlobalState& s, const std::string& name) {
-  WriteFileAtomically(
+PlacedFile WriteTaonFile(const GlobalState& s, const std::string& name) {
+  return WriteFileAtomically(
       name, std::string_view(reinterpret_cast<const char*>(s.FileRecord.data()), TaonRecordSize));
 }
 

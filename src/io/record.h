@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/global.h"
+#include "io/files.h"
 
 namespace orv {
 
@@ -56,6 +57,6 @@ bool ReadTaonFile(GlobalState& s, const std::string& name);
 void ReadTaonFileOrThrow(GlobalState& s, const std::string& name);
 
 // Replaces the named file with FileRecord, atomically; throws InOutError.
-void WriteTaonFile(const GlobalState& s, const std::string& name);
+PlacedFile WriteTaonFile(const GlobalState& s, const std::string& name);
 
 }  // namespace orv

@@ -13,14 +13,28 @@ void Append(EnergyLog& w, const GlobalState& state) {
 
 }  // namespace
 
+InOutError GoneError(const std::string& path) {
+  return InOutError(InOutError::Kind::Other, path,
+                    "the file written is no longer under this name (it or its folder was "
+                    "removed, renamed or replaced during the run)");
+}
+
 RunRecorder::RunRecorder(std::function<void(const std::string&)> report)
     : report_(std::move(report)) {}
 
-void RunRecorder::Open(const RunRecordFiles& files) {
+void RunRecorder::Open(const RunRecordFiles& files, const GlobalState& start) {
+  trajectoryPath_ = files.trajectory;
+  logPath_ = files.log;
   if (!files.trajectory.empty()) {
     trajectory_.emplace(files.trajectory, files.species, files.math, files.forces);
+    trajectory_->WriteFrame(start);
   }
-  if (!files.log.empty()) log_.emplace(files.log, files.math);
+  if (!files.log.empty()) {
+    log_.emplace(files.log, files.math);
+    log_->Write(start);
+  }
+  if (trajectory_) placed_.emplace_back(files.trajectory, trajectory_->PutInPlace());
+  if (log_) placed_.emplace_back(files.log, log_->PutInPlace());
 }
 
 void RunRecorder::Fail(const InOutError& e) {
@@ -41,9 +55,17 @@ void RunRecorder::Add(std::optional<Writer>& writer, const char* what, const Glo
 }
 
 template <class Writer>
-void RunRecorder::Close(std::optional<Writer>& writer, const char* what, const GlobalState& state) {
+void RunRecorder::Close(std::optional<Writer>& writer, const std::string& path, const char* what,
+                        const GlobalState& state) {
   if (writer && writer->LastStep() != state.StepCount) Add(writer, what, state);
   if (!writer) return;
+  for (const auto& [name, placed] : placed_) {
+    if (name == path && !StillInPlace(path, placed)) {
+      writer.reset();
+      Fail(GoneError(path));
+      return;
+    }
+  }
   try {
     writer->Close();
   } catch (const InOutError& e) {
@@ -58,8 +80,8 @@ void RunRecorder::Write(const GlobalState& state) {
 }
 
 void RunRecorder::Finish(const GlobalState& state) {
-  Close(trajectory_, "trajectory", state);
-  Close(log_, "log", state);
+  Close(trajectory_, trajectoryPath_, "trajectory", state);
+  Close(log_, logPath_, "log", state);
 }
 
 }  // namespace orv

@@ -65,8 +65,9 @@ struct TrajectoryForces {
 
 // Writes frames into the named file as they come, one write per frame, so a
 // viewer can follow a long run and a process that dies loses no frame it
-// wrote. The file starts as a new one put in place by name when the writer
-// is made (GrowingFile: links are followed, the permission bits kept, the
+// wrote. The file starts as a new one that PutInPlace puts in place by name,
+// so that the first frame can be written before anything is replaced
+// (GrowingFile: links are followed, owner and permission bits kept, the
 // former file replaced and never emptied in place, so that two runs given
 // the same name leave one whole file). A frame that cannot be written whole
 // is taken back, so the file ends with the frame before it, and InOutError
@@ -83,6 +84,8 @@ class TrajectoryWriter {
 
   // Appends the frame of the state; remembers its step.
   void WriteFrame(const GlobalState& state);
+  // Throws InOutError, leaving the former file as it was.
+  PlacedFile PutInPlace() { return file_.PutInPlace(); }
   // Step of the last frame written, or -1 before the first.
   int32_t LastStep() const { return last_step_; }
   int FrameCount() const { return frames_; }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/printable.h"
 #include "io/files.h"
 
 namespace orv {
@@ -21,6 +22,7 @@ namespace {
 // to the reader that reports it.
 struct FrameError {
   std::string what;
+  bool fileEnds = false;  // the file ended inside the frame
 };
 
 constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
@@ -92,6 +94,8 @@ std::vector<std::pair<std::string_view, std::string_view>> KeyValues(std::string
 // writes it with.
 void Place(int& column, std::size_t at, std::string_view type, int64_t count, std::string_view name,
            std::string_view wantType, int64_t wantCount) {
+  // A second column of one name leaves no telling which one is meant.
+  if (column >= 0) throw FrameError{"Properties names the column " + std::string(name) + " twice"};
   if (type != wantType || count != wantCount) {
     throw FrameError{"the column " + std::string(name) + " is not " + std::string(wantType) + ":" +
                      std::to_string(wantCount)};
@@ -163,7 +167,12 @@ TrajectoryRow ReadRow(std::string_view line, const Columns& c) {
                      std::to_string(c.total)};
   }
   TrajectoryRow row;
-  if (c.species >= 0) row.species = fields[static_cast<std::size_t>(c.species)];
+  if (c.species >= 0) {
+    row.species = fields[static_cast<std::size_t>(c.species)];
+    // Species are names, text that a reader can show and compare.
+    if (!IsUtf8(row.species))
+      throw FrameError{"the species '" + row.species + "' is not UTF-8 text"};
+  }
   if (c.id >= 0) {
     const std::string_view text = fields[static_cast<std::size_t>(c.id)];
     const auto slot = Integer(text);
@@ -251,7 +260,15 @@ TrajectoryReader::~TrajectoryReader() {
 }
 
 void TrajectoryReader::Fail(const std::string& what) const {
-  throw InOutError(InOutError::Kind::Other, path_, "line " + std::to_string(line_) + ": " + what);
+  // The text quoted from the file may hold anything, an escape sequence too.
+  throw InOutError(InOutError::Kind::Other, path_,
+                   "line " + std::to_string(line_) + ": " + PrintableText(what, true));
+}
+
+// A line of the frame being read; a missing one means the file ends inside
+// the frame.
+void TrajectoryReader::FrameLine(std::string& line, const std::string& missing) {
+  if (!ReadLine(line)) throw FrameError{missing, true};
 }
 
 bool TrajectoryReader::ReadLine(std::string& line) {
@@ -261,6 +278,7 @@ bool TrajectoryReader::ReadLine(std::string& line) {
       if (newline == std::string::npos && at_ >= buffer_.size()) return false;
       const std::size_t stop = newline == std::string::npos ? buffer_.size() : newline;
       line.assign(buffer_, at_, stop - at_);
+      unended_ = newline == std::string::npos;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       at_ = newline == std::string::npos ? buffer_.size() : newline + 1;
       ++line_;
@@ -287,24 +305,32 @@ bool TrajectoryReader::Next(TrajectoryFrameData& frame) {
   do {
     if (!ReadLine(line)) return false;
   } while (Blank(line));
+  const long start = line_;
   try {
     const auto words = Words(line, ' ');
     const auto count = words.size() == 1 ? Integer(words[0]) : std::nullopt;
     if (!count || *count < 0 || *count > MaxRows) {
       throw FrameError{"'" + line + "' is not the count of a frame's rows"};
     }
-    if (!ReadLine(line)) throw FrameError{"the frame ends before its comment line"};
+    FrameLine(line, "the frame ends before its comment line");
     const Columns columns = ReadComment(line, frame);
     frame.rows.reserve(static_cast<std::size_t>(std::min<int64_t>(*count, MaxTaons)));
     for (int64_t r = 0; r < *count; ++r) {
-      if (!ReadLine(line)) {
-        throw FrameError{"the frame ends after " + std::to_string(r) + " of its " +
-                         std::to_string(*count) + " rows"};
-      }
+      FrameLine(line, "the frame ends after " + std::to_string(r) + " of its " +
+                          std::to_string(*count) + " rows");
       frame.rows.push_back(ReadRow(line, columns));
     }
   } catch (const FrameError& e) {
-    Fail(e.what);
+    // A frame the file ends inside of (a missing line, or a last line without
+    // its line end that does not read: every frame written ends with one) is
+    // cut short, not damaged.
+    if (!e.fileEnds && !unended_) Fail(e.what);
+    // What a killed writer leaves: the frames before are whole, and this one
+    // is told, not read.
+    cutShort_ = "line " + std::to_string(start) + ": the last frame is cut short (" +
+                PrintableText(e.what, true) + ")";
+    frame = TrajectoryFrameData{};
+    return false;
   }
   return true;
 }

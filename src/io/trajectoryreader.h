@@ -37,7 +37,8 @@ struct TrajectoryFrameData {
 // species and id (slot numbers) when present; other columns are passed
 // over. Only a regular file is opened. Failures throw InOutError naming the
 // file: the open's, a read's, and for text that is no whole frame
-// "line N: " and what is wrong there.
+// "line N: " and what is wrong there, with what it quotes of the file made
+// printable (PrintableText).
 class TrajectoryReader {
  public:
   explicit TrajectoryReader(std::string path);
@@ -46,11 +47,16 @@ class TrajectoryReader {
   TrajectoryReader& operator=(const TrajectoryReader&) = delete;
 
   // The next frame into frame; false at the end of the file (blank lines
-  // after the last frame included).
+  // after the last frame included), and false too at a last frame that the
+  // file ends inside of (a writer killed while writing it): CutShort then
+  // tells where and how, and the frames before are all whole.
   bool Next(TrajectoryFrameData& frame);
+  // "line N: the last frame is cut short (...)", once Next found it so.
+  const std::optional<std::string>& CutShort() const { return cutShort_; }
 
  private:
   bool ReadLine(std::string& line);
+  void FrameLine(std::string& line, const std::string& missing);
   [[noreturn]] void Fail(const std::string& what) const;
 
   std::string path_;
@@ -58,7 +64,9 @@ class TrajectoryReader {
   std::string buffer_;
   std::size_t at_ = 0;
   bool end_ = false;
+  bool unended_ = false;  // the last line read had no line end: the file ended in it
   long line_ = 0;
+  std::optional<std::string> cutShort_;
 };
 
 }  // namespace orv

@@ -221,6 +221,8 @@ class TMainForm : public QMainWindow {
   void SaveAs();
   // Saves the ensemble under name and makes it the current and start file.
   void SaveEnsembleAs(const std::string& name);
+  // Tells that the replaced file lives on under other names (hard links).
+  void WarnOfOtherNames(const std::string& name, const PlacedFile& placed);
   // FName shows the current file: the one Save writes.
   void ShowFileName();
   void ZeroVelocitiesAndSave();

@@ -98,6 +98,9 @@ void TMainForm::OpenEnsembleFile(const std::string& name) {
   ShowRunParameters();
   if (opened.commentary) ShowCommentary(*opened.commentary);
   if (opened.commentaryNotice) dialogs_.Information(this, ShownName(*opened.commentaryNotice));
+  if (opened.damagedCheckpointNotice) {
+    dialogs_.Information(this, ShownName(*opened.damagedCheckpointNotice));
+  }
   if (opened.commentaryError) throw *opened.commentaryError;
 }
 
@@ -126,7 +129,12 @@ void TMainForm::SaveToCurrentFile() {
     return;
   }
   PackTaonRecord(s_);
-  WriteTaonFile(s_, s_.CurrentFileName);
+  WarnOfOtherNames(s_.CurrentFileName, WriteTaonFile(s_, s_.CurrentFileName));
+}
+
+void TMainForm::WarnOfOtherNames(const std::string& name, const PlacedFile& placed) {
+  const std::string warning = OtherNamesWarning(placed);
+  if (!warning.empty()) dialogs_.Information(this, ShownName(name + ": " + warning));
 }
 
 void TMainForm::SaveAs() {
@@ -138,8 +146,9 @@ void TMainForm::SaveAs() {
 
 void TMainForm::SaveEnsembleAs(const std::string& name) {
   // A failed write keeps the former file, which Save goes on writing.
-  orv::SaveEnsembleAs(s_, name);
+  const PlacedFile placed = orv::SaveEnsembleAs(s_, name);
   ShowFileName();
+  WarnOfOtherNames(name, placed);
 }
 
 void TMainForm::ShowFileName() {

@@ -196,6 +196,7 @@ void TMainForm::StartOrStopRecording(bool checked) {
     auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString(), DefaultSpecies,
                                                      ReadSwitches().law.Math);
     writer->WriteFrame(s_);
+    writer->PutInPlace();
     recorder_ = std::move(writer);
   } catch (const std::exception& e) {
     throw FileError("The trajectory could not be recorded in", *chosen, e);

@@ -1,4 +1,6 @@
 // Checkpoints of orvanta-run: a chain of runs through them is one long run.
+#include "io/checkpoint.h"
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -73,23 +75,57 @@ TEST_F(RunnerCheckpoints, ARunGoesOnFromTheStepOfTheCheckpoint) {
   EXPECT_EQ(FileText(Path("out.ato")), RecordAfterSteps(whole, RunSwitches{}, 55));
 }
 
+// The step counter is 32 bits: a run that would pass its end is refused
+// before its first step, and one that reaches it exactly is made.
+TEST_F(RunnerCheckpoints, ARunThatWouldPassTheStepCountersEndIsRefused) {
+  GlobalState s = LivelyEnsemble();
+  s.StepCount = 2147483645;
+  WriteBytes(Name("c.ato"), CheckpointBytes(s, LawMath::Correct));
+  const Outcome refused = RunIt({"-q", "-n", "5", "--log", Name("e.csv"), Name("c.ato")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "orvanta-run: --steps: 5 more steps from step 2147483645 would pass the step "
+            "counter's end, 2147483647\n");
+  EXPECT_FALSE(fs::exists(Path("e.csv")));
+  const Outcome made = RunIt({"-q", "-n", "2", "--log", Name("e.csv"), Name("c.ato")});
+  EXPECT_EQ(made.status, 0) << made.err;
+  const std::string log = FileText(Path("e.csv"));
+  EXPECT_NE(log.find("\n2147483647,"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n-"), std::string::npos) << log;
+}
+
 // A damaged checkpoint stops the run before its first step, with the reason,
 // and no file is written.
 TEST_F(RunnerCheckpoints, ADamagedCheckpointIsRefusedAndWritesNothing) {
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
   ASSERT_EQ(RunIt({"-q", "-n", "3", "--checkpoint", Name("c.ato"), Name("in.ato")}).status, 0);
-  std::string bytes = FileText(Path("c.ato"));
-  bytes[7000] = static_cast<char>(bytes[7000] ^ 0x40);
-  WriteBytes(Name("c.ato"), bytes);
-  const Outcome o = RunIt({"-q", "-n", "3", "-o", Name("out.ato"), "--checkpoint", Name("c.ato"),
-                           "--trajectory", Name("t.xyz"), Name("c.ato")});
-  EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(o.err, "orvanta-run: " + Name("c.ato") +
-                       ": I/O error: the checkpoint's check sum does not match: the file was "
-                       "changed or damaged\n");
-  EXPECT_EQ(FileText(Path("c.ato")), bytes);
-  EXPECT_FALSE(fs::exists(Path("out.ato")));
-  EXPECT_FALSE(fs::exists(Path("t.xyz")));
+  const std::string good = FileText(Path("c.ato"));
+  struct DamageCase {
+    int at;
+    char byte;
+    const char* message;
+  };
+  const DamageCase cases[] = {
+      {7000, static_cast<char>(good[7000] ^ 0x40),
+       "the checkpoint's check sum does not match: the file was changed or damaged"},
+      // A damaged tag must not pass for a plain ensemble that starts anew.
+      {6296, 'o',
+       "the file is longer than an ensemble record (6296 bytes) but no checkpoint tag follows "
+       "it: it looks like a damaged checkpoint"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.at);
+    std::string bytes = good;
+    bytes[static_cast<std::size_t>(c.at)] = c.byte;
+    WriteBytes(Name("c.ato"), bytes);
+    const Outcome o = RunIt({"-q", "-n", "3", "-o", Name("out.ato"), "--checkpoint", Name("c.ato"),
+                             "--trajectory", Name("t.xyz"), Name("c.ato")});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "orvanta-run: " + Name("c.ato") + ": I/O error: " + c.message + "\n");
+    EXPECT_EQ(FileText(Path("c.ato")), bytes);
+    EXPECT_FALSE(fs::exists(Path("out.ato")));
+    EXPECT_FALSE(fs::exists(Path("t.xyz")));
+  }
 }
 
 // The output and the checkpoint are written each whatever became of the

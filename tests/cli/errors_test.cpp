@@ -19,7 +19,12 @@ TEST_F(RunnerErrors, UsageErrorsNameTheOptionAndTouchNothing) {
       {{"-n", "abc"}, "--steps: 'abc' is not a valid integer value"},
       {{"--steps=1.5"}, "--steps: '1.5' is not a valid integer value"},
       {{"-n", "-1"}, "--steps: '-1' must be 0 or more"},
-      {{"--steps", "99999999999"}, "--steps: '99999999999' is not a valid integer value"},
+      {{"--steps", "99999999999"}, "--steps: '99999999999' is too large (at most 2147483647)"},
+      {{"-n", "2147483648"}, "--steps: '2147483648' is too large (at most 2147483647)"},
+      {{"--every", "+99999999999"}, "--every: '+99999999999' is too large (at most 2147483647)"},
+      {{"--dt", "nan"}, "--dt: 'nan' is not a finite number"},
+      {{"--dt", "inf"}, "--dt: 'inf' is not a finite number"},
+      {{"--dt", "-inf"}, "--dt: '-inf' is not a finite number"},
       {{"--every", "0"}, "--every: '0' must be at least 1"},
       {{"--every", "-10"}, "--every: '-10' must be at least 1"},
       {{"-j", "0"}, "--threads: '0' must be at least 1"},
@@ -35,8 +40,15 @@ TEST_F(RunnerErrors, UsageErrorsNameTheOptionAndTouchNothing) {
        "--dt: '-0.5e-4999' is too small for extended precision and would be 0 (the least is "
        "about 3.65e-4951)"},
       {{"--dt", "0x1p99999"}, "--dt: '0x1p99999' is not a valid floating point value"},
-      {{"--species", "H,\x1b[2J,Li"},
-       "--species: 'H,\\x1b[2J,Li' holds an empty name or a blank"},
+      {{"--species", "H,\x1b[2J,Li"}, "--species: 'H,\\x1b[2J,Li' holds an empty name or a blank"},
+      {{"--boundary",
+        "\x9b"
+        "2J"},
+       "--boundary: '\\x9b2J' is not one of atomstand, hot, cold, elcurrent1, elcurrent2"},
+      {{"--\x9b"
+        "2J"},
+       "unknown option '--\\x9b2J'"},
+      {{"--species", "\xff,b,c"}, "--species: '\xff,b,c' is not UTF-8 text"},
       {{"--boundary", "warm"},
        "--boundary: 'warm' is not one of atomstand, hot, cold, elcurrent1, elcurrent2"},
       {{"--cool=yes"}, "--cool: takes no value"},
@@ -94,6 +106,14 @@ TEST_F(RunnerErrors, InputThatCannotBeReadNamesTheFileAndKeepsTheOutput) {
       {Name("in\x1b]0;title\a\n.ato"), Name("in\\x1b]0;title\\x07\\n.ato")},
       {Name("in\t\x7f\xc2\x9b.ato"), Name("in\\t\\x7f\\u009b.ato")},
       {Name("caf\xc3\xa9.ato"), Name("caf\xc3\xa9.ato")},
+      // A stray byte 0x9b is CSI to an 8-bit terminal; a stray 0xe9 is no control.
+      {Name("a\x9b"
+            "2Jb.ato"),
+       Name("a\\x9b2Jb.ato")},
+      {Name("a\xe0\x9b"
+            "2J\xe9.ato"),
+       Name("a\xe0\\x9b2J\xe9.ato")},
+      {Name("a\xe2\x80\x9b.ato"), Name("a\xe2\x80\x9b.ato")},  // U+201B, no control
   };
   for (const auto& [name, shown] : escaped) {
     const Outcome o = RunIt({"-n", "3", name});

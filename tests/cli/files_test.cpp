@@ -290,13 +290,24 @@ TEST_F(RunnerFiles, TrajectoryAndLogReplaceTheOldFileByName) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     // Frames of different lengths, so that a mix of the two shows.
-    std::vector<std::string> args = {"-q", "-n", "400", "--every", "1", "--trajectory",
-                                     Name("t.xyz"), "--log", Name("e.csv"), Name("in.ato")};
+    std::vector<std::string> args = {"-q",          "-n",           "400",         "--every",
+                                     "1",           "--trajectory", Name("t.xyz"), "--log",
+                                     Name("e.csv"), Name("in.ato")};
     Program first(dir_, args);
     args.insert(args.begin(), {"--species", "Hydrogen,Helium,Lithium", "--dt", "0.002"});
     Program second(dir_, args);
-    EXPECT_EQ(first.Wait().status, 0);
-    EXPECT_EQ(second.Wait().status, 0);
+    const Outcome firstEnd = first.Wait(), secondEnd = second.Wait();
+    // A run whose file the other replaced says so and ends with 3.
+    const bool hydrogenFrames = FileText(Path("t.xyz")).find("\nHydrogen ") != std::string::npos;
+    const std::string lines = FileText(Path("e.csv"));
+    const bool secondLog = lines.find("\n1,1.99999") != std::string::npos ||
+                           lines.find("\n1,2.00000") != std::string::npos;
+    EXPECT_EQ(firstEnd.status, !hydrogenFrames && !secondLog ? 0 : 3) << firstEnd.err;
+    EXPECT_EQ(secondEnd.status, hydrogenFrames && secondLog ? 0 : 3) << secondEnd.err;
+    if (firstEnd.status == 3) {
+      EXPECT_NE(firstEnd.err.find(": I/O error: the file written is no longer under this name"),
+                std::string::npos);
+    }
     const std::string frames = FileText(Path("t.xyz"));
     const bool hydrogen = frames.find("\nHydrogen ") != std::string::npos;
     EXPECT_NE(frames.find(hydrogen ? "\nLithium " : "\nG3 "), std::string::npos);

@@ -145,6 +145,8 @@ TEST_F(RunnerRuns, PrintListsParametersThenPresentSlots) {
                                              "77 -1.2 -0.8 -0.5 0 0 0"};
   EXPECT_EQ(got, expected);
   EXPECT_FALSE(fs::exists(Path("unused.ato")));
+  // A negative zero keeps its sign.
+  EXPECT_EQ(RunIt({"--print", "--dt", "-0", Name("in.ato")}).out.substr(0, 9), "dt = -0\nA");
   EXPECT_EQ(FileText(Path("in.ato")), FileText(Path("same.ato")));
 }
 

@@ -138,18 +138,40 @@ TEST(Checkpoint, TheRunnerTakesItWholeAndTheWindowAsItsRecord) {
   EXPECT_EQ(window.StepCount, 9);
 }
 
-TEST(Checkpoint, OtherBytesAfterTheRecordLeaveAPlainRecord) {
+// A file longer than its record is a whole checkpoint or refused: a damaged
+// tag must not turn a checkpoint into a plain ensemble that starts anew. The
+// window, which opens the record of any file, opens it and says so.
+TEST(Checkpoint, OtherBytesAfterTheRecordAreADamagedCheckpoint) {
   TempFolder dir;
   const std::string record = RecordOf(ScrambledState());
-  for (const std::string& tail :
-       {std::string("tail beyond the record"), std::string(704, '\0'), std::string("RVCHKPT")}) {
-    WriteBytes(dir / "in.ato", record + tail);
+  std::string badTag = CheckpointBytes(ScrambledState(), LawMath::Correct);
+  badTag[6296] = 'o';
+  const std::string reason =
+      "the file is longer than an ensemble record (6296 bytes) but no checkpoint tag follows it: "
+      "it looks like a damaged checkpoint";
+  for (const std::string& bytes : {record + "tail beyond the record",
+                                   record + std::string(704, '\0'), record + "RVCHKPT", badTag}) {
+    WriteBytes(dir / "in.ato", bytes);
     GlobalState s;
     s.StepCount = 5;
-    EXPECT_FALSE(OpenEnsemble(s, dir / "in.ato", OpenForRunner).checkpoint) << tail;
-    EXPECT_EQ(s.StepCount, 0);
-    EXPECT_TRUE(SameBits(s.NextUY, s.TaonUY));
+    const GlobalState before = s;
+    try {
+      OpenEnsemble(s, dir / "in.ato", OpenForRunner);
+      ADD_FAILURE() << "accepted " << bytes.size() << " bytes";
+    } catch (const InOutError& e) {
+      EXPECT_EQ(std::string(e.what()), "I/O error: " + reason);
+    }
+    ExpectSameState(s, before);
+    EXPECT_EQ(ReadBytes(dir / "in.ato"), bytes);
+    const OpenedEnsemble opened = OpenEnsemble(s, dir / "in.ato", OpenForTaonView);
+    EXPECT_TRUE(opened.loaded);
+    EXPECT_EQ(opened.damagedCheckpointNotice,
+              (dir / "in.ato") + ": " + reason +
+                  "; only its first 6296 bytes were opened, as an ensemble");
   }
+  WriteBytes(dir / "in.ato", record);
+  GlobalState s;
+  EXPECT_FALSE(OpenEnsemble(s, dir / "in.ato", OpenForTaonView).damagedCheckpointNotice);
 }
 
 // A damaged checkpoint is refused with its reason, and nothing changes.

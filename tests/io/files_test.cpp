@@ -76,6 +76,7 @@ std::vector<Writer> Writers() {
        [](const std::string& p) {
          TrajectoryWriter writer(p);
          writer.WriteFrame(test::MarkedEnsemble(2));
+         writer.PutInPlace();
          writer.Close();
        }},
       {"picture", [](const std::string& p) { WriteFileAtomically(p, "PNG bytes"); }},

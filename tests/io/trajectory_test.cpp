@@ -181,7 +181,9 @@ TEST_F(TrajectoryWriterTest, EveryFrameIsInTheFileOnceWritten) {
   std::string expected;
   TrajectoryWriter writer(file.string());
   EXPECT_EQ(writer.LastStep(), -1);
-  EXPECT_EQ(ReadBytes(file.string()), "");  // replaced from the start
+  EXPECT_EQ(ReadBytes(file.string()), "an older trajectory");  // until put in place
+  writer.PutInPlace();
+  EXPECT_EQ(ReadBytes(file.string()), "");
   for (int step = 0; step < 60; ++step) {
     s.StepCount = step;
     s.TaonX[7] = step;
@@ -206,6 +208,7 @@ TEST_F(TrajectoryWriterTest, AFrameThatCannotBeWrittenWholeIsTakenBack) {
   const std::size_t frameSize = TrajectoryFrame(s).size();
   const fs::path file = dir_ / "run.xyz";
   TrajectoryWriter writer(file.string());
+  writer.PutInPlace();
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);

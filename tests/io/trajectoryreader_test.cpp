@@ -45,6 +45,7 @@ TEST(TrajectoryReader, FramesReadBackAsTheBitsTheyWereWrittenFrom) {
   std::vector<GlobalState> states;
   {
     TrajectoryWriter writer(dir / "t.xyz", {"H", "He", "Li"});
+    writer.PutInPlace();
     for (int32_t step : {0, 10, -7}) {
       states.push_back(RandomState(random));
       states.back().StepCount = step;
@@ -102,8 +103,12 @@ TEST(TrajectoryReader, TextThatIsNoWholeFrameNamesItsLine) {
   const std::string good = "1\nProperties=species:S:1:pos:R:3:velo:R:3:id:I:1 Step=3\n";
   const std::pair<std::string, std::string> cases[] = {
       {"x\n", "line 1: 'x' is not the count of a frame's rows"},
-      {"1\n", "line 1: the frame ends before its comment line"},
-      {good, "line 2: the frame ends after 0 of its 1 rows"},
+      {"\x1b]0;title\x07\n", "line 1: '\\x1b]0;title\\x07' is not the count of a frame's rows"},
+      {"\x9b"
+       "2J\n",
+       "line 1: '\\x9b2J' is not the count of a frame's rows"},
+      {good + "H\xff 1 2 3 4 5 6 1\n", "line 3: the species 'H\\xff' is not UTF-8 text"},
+      {"1\nProperties=pos:R:3:velo:R:3:pos:R:3\n", "line 2: Properties names the column pos twice"},
       {good + "H 1 2 3 4 5 6\n", "line 3: 7 columns where Properties names 8"},
       {good + "H 1 2 3 4 five 6 1\n", "line 3: 'five' is not a number"},
       {good + "H 1 2 3 4 5 6 101\n", "line 3: '101' is not a slot number 1..100"},
@@ -127,6 +132,48 @@ TEST(TrajectoryReader, TextThatIsNoWholeFrameNamesItsLine) {
       EXPECT_EQ(e.path(), dir / "t.xyz");
     }
   }
+}
+
+// The frames of the file read whole, and what CutShort said at the end.
+std::pair<int, std::optional<std::string>> ReadAll(const std::string& path) {
+  TrajectoryReader reader(path);
+  TrajectoryFrameData read;
+  int whole = 0;
+  while (reader.Next(read)) ++whole;
+  return {whole, reader.CutShort()};
+}
+
+// What a writer killed in the middle of a frame leaves: every whole frame is
+// read, and the cut one is told with the line it starts on.
+TEST(TrajectoryReader, ALastFrameCutShortEndsTheFramesAndIsTold) {
+  TempFolder dir;
+  GlobalState s;
+  for (int j = 1; j <= 3; ++j) s.TaonPresent[j] = 1, s.TaonX[j] = j;
+  const std::string frame = TrajectoryFrame(s);
+  const std::string two = frame + frame;
+  const std::size_t rows = frame.find('\n', frame.find('\n') + 1) + 1;  // count and comment
+  struct Cut {
+    std::size_t length;  // of the third frame
+    const char* reason;
+  };
+  const Cut cuts[] = {
+      {2, "the frame ends before its comment line"},
+      {rows - 1, "the frame ends after 0 of its 3 rows"},  // inside the comment line
+      {rows + 40, "3 columns where Properties names 12"},  // inside a row
+      {frame.find("\nG1 ", rows + 5) + 1, "the frame ends after 1 of its 3 rows"},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.length);
+    WriteBytes(dir / "t.xyz", two + frame.substr(0, c.length));
+    const auto [whole, cut] = ReadAll(dir / "t.xyz");
+    EXPECT_EQ(whole, 2);
+    EXPECT_EQ(cut, std::string("line 11: the last frame is cut short (") + c.reason + ")");
+  }
+  // A last row that lacks only its line end still reads whole.
+  WriteBytes(dir / "t.xyz", two + frame.substr(0, frame.size() - 1));
+  EXPECT_EQ(ReadAll(dir / "t.xyz"), std::make_pair(3, std::optional<std::string>()));
+  WriteBytes(dir / "t.xyz", two);
+  EXPECT_EQ(ReadAll(dir / "t.xyz"), std::make_pair(2, std::optional<std::string>()));
 }
 
 TEST(TrajectoryReader, OnlyARegularFileIsOpened) {

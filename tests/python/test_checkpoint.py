@@ -53,17 +53,22 @@ def test_the_runner_and_the_module_go_on_from_each_others_checkpoints(examples, 
     assert e.velocities.tobytes() == whole.velocities.tobytes()
 
 
-def test_a_damaged_checkpoint_is_refused_with_its_reason(examples, tmp_path):
+@pytest.mark.parametrize("at,byte,reason", [
+    (9000, None, "the checkpoint's check sum does not match: the file was changed or damaged"),
+    # a damaged tag must not make the checkpoint a plain ensemble
+    (6296, ord("o"), "the file is longer than an ensemble record (6296 bytes) but no checkpoint "
+                     "tag follows it: it looks like a damaged checkpoint"),
+], ids=["sum", "tag"])
+def test_a_damaged_checkpoint_is_refused_with_its_reason(examples, tmp_path, at, byte, reason):
     e = orvanta.load(examples / "contact.ato")
     e.run(3, boundary="hot")
     e.save_checkpoint(tmp_path / "c.ato")
     data = bytearray((tmp_path / "c.ato").read_bytes())
-    data[9000] ^= 1
+    data[at] = data[at] ^ 1 if byte is None else byte
     (tmp_path / "c.ato").write_bytes(bytes(data))
     with pytest.raises(OSError) as error:
         orvanta.load(tmp_path / "c.ato")
-    assert error.value.strerror == ("I/O error: the checkpoint's check sum does not match: "
-                                    "the file was changed or damaged")
+    assert error.value.strerror == "I/O error: " + reason
     assert (tmp_path / "c.ato").read_bytes() == bytes(data)
 
 
@@ -86,3 +91,18 @@ def test_a_pickle_is_the_checkpoint_and_goes_on_exactly(examples, tmp_path):
         with pytest.raises(ValueError, match="not an ensemble snapshot"):
             target._set_state(damaged)
     assert pickle.dumps(target) == before
+
+
+def test_a_save_over_a_file_with_other_names_warns(examples, tmp_path):
+    e = orvanta.load(examples / "contact.ato")
+    for save in (e.save, e.save_checkpoint):
+        (tmp_path / "out.ato").write_bytes(b"old")
+        (tmp_path / "other.ato").unlink(missing_ok=True)
+        (tmp_path / "other.ato").hardlink_to(tmp_path / "out.ato")
+        with pytest.warns(UserWarning) as warned:
+            save(tmp_path / "out.ato")
+        assert [str(w.message) for w in warned] == [
+            f"{tmp_path / 'out.ato'}: the replaced file has 1 other name (a hard link), "
+            "which keeps the old content"]
+        assert (tmp_path / "other.ato").read_bytes() == b"old"
+        assert (tmp_path / "out.ato").read_bytes() != b"old"

@@ -195,6 +195,7 @@ class MainFormFileTest : public QObject {
   void saveAfterAFailedStartUpLoadAsksForAName();
   void namesThatAreNoUtf8AreOpenedAndShown();
   void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState();
+  void aDamagedCheckpointAndAFileWithOtherNamesAreTold();
 };
 
 void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
@@ -736,6 +737,32 @@ void MainFormFileTest::saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState() {
   QCOMPARE(ReadBytes(path), old);
   QVERIFY(s.TaonX == before.TaonX && s.CurrentFileName == before.CurrentFileName);
   QVERIFY(f.isVisible());
+}
+
+// A file longer than its record that is no valid checkpoint opens as the
+// record, and the window says it looks damaged; a save over a file with
+// other names says that they keep the old content.
+void MainFormFileTest::aDamagedCheckpointAndAFileWithOtherNamesAreTold() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  const std::string record = ReadBytes(path);
+  WriteBytes(path, record + "ORVCHKPo and more");
+  TMainForm& f = w.Open();
+  OpenThroughMenu(f, path);
+  QCOMPARE(f.state().CurrentFileName, path);
+  QCOMPARE(TestDialogs().informations,
+           QStringList(QString::fromStdString(path) +
+                       ": the file is longer than an ensemble record (6296 bytes) but no "
+                       "checkpoint tag follows it: it looks like a damaged checkpoint; only its "
+                       "first 6296 bytes were opened, as an ensemble"));
+  std::filesystem::create_hard_link(path, w.folder / "other.ato");
+  f.Save1->trigger();
+  QCOMPARE(TestDialogs().informations.size(), 2);
+  QCOMPARE(TestDialogs().informations[1],
+           QString::fromStdString(path) +
+               ": the replaced file has 1 other name (a hard link), which keeps the old content");
+  QCOMPARE(ReadBytes(path), record);
+  QCOMPARE(ReadBytes(w.folder / "other.ato"), record + "ORVCHKPo and more");
 }
 
 ORV_UI_TEST_MAIN(MainFormFileTest)

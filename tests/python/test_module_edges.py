@@ -1,0 +1,60 @@
+"""The edges of the module's values: a time step that is no run, numbers
+taken exactly or refused with the reason, and names that reach a message."""
+
+import numpy as np
+import pytest
+
+import orvanta
+
+
+@pytest.mark.parametrize("dt", [np.nan, np.inf, -np.inf], ids=["nan", "inf", "-inf"])
+def test_a_time_step_that_is_no_finite_number_is_refused(examples, dt):
+    e = orvanta.load(examples / "cloud.ato")
+    before = e.parameters.copy()
+    p = before.copy()
+    p[0] = dt
+    with pytest.raises(ValueError, match=r"parameters\[0\], the time step dt, must be a finite "
+                                         r"number, not (nan|inf|-inf)"):
+        e.parameters = p
+    assert e.parameters.tobytes() == before.tobytes()
+    p = before.copy()
+    p[5] = np.inf  # the other parameters are taken as they come
+    e.parameters = p
+    assert np.isinf(e.parameters[5])
+
+
+def write_frames(run_program, examples, path, *options):
+    done = run_program("-q", "-n", 4, "--every", 1, "--trajectory", path, *options,
+                       examples / "cloud.ato")
+    assert done.returncode == 0, done.stderr
+
+
+def test_a_trajectory_cut_by_a_kill_gives_its_whole_frames_and_says_so(examples, run_program,
+                                                                       tmp_path):
+    path = tmp_path / "t.xyz"
+    write_frames(run_program, examples, path)
+    data = path.read_bytes()
+    whole = list(orvanta.read_trajectory(path))
+    assert len(whole) == 5
+    last = data.rfind(b"\n", 0, len(data) - 1)  # the last frame's last row starts after this
+    path.write_bytes(data[:last + 30])  # 30 bytes into the last row
+    with pytest.warns(UserWarning, match=r"t\.xyz: line \d+: the last frame is cut short \("):
+        frames = list(orvanta.read_trajectory(path))
+    assert len(frames) == 4
+    assert [f.step for f in frames] == [0, 1, 2, 3]
+    assert frames[3].positions.tobytes() == whole[3].positions.tobytes()
+
+
+@pytest.mark.parametrize("text,message", [
+    (b"1\nProperties=species:S:1:pos:R:3:velo:R:3\n\xff 1 2 3 4 5 6\n2\n",
+     "line 3: the species '\\\\xff' is not UTF-8 text"),
+    (b"\x1b[2J\n", "line 1: '\\\\x1b\\[2J' is not the count of a frame's rows"),
+    (b"1\nProperties=pos:R:3:velo:R:3:pos:R:3\nx\n",
+     "line 2: Properties names the column pos twice"),
+], ids=["not-utf8", "escape", "pos-twice"])
+def test_a_damaged_trajectory_raises_the_modules_error_with_its_line(tmp_path, text, message):
+    path = tmp_path / "t.xyz"
+    path.write_bytes(text)
+    with pytest.raises(OSError, match=message) as error:
+        list(orvanta.read_trajectory(path))
+    assert "\x1b" not in str(error.value)
