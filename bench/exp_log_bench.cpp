@@ -9,20 +9,28 @@
 #include <vector>
 
 #include "core/math/exp_log.h"
+#include "core/math/fast.h"
 #include "core/mathkernels.h"
 
 namespace {
 
 using orv::Extended;
 
-enum Which { Correct, Library, X87 };
+// Correct calls CorrectExp/CorrectLog, Inline their inline forms.
+enum Which { Correct, Inline, Library, X87 };
 enum Range { ExpLaw, LogLaw, LogNearOne };
 
 Extended Call(Which which, Range range, Extended x) {
   if (range == ExpLaw) {
-    return which == Correct ? orv::CorrectExp(x) : which == Library ? expl(x) : orv::X87Exp(x);
+    return which == Correct   ? orv::CorrectExp(x)
+           : which == Inline  ? orv::math::CorrectExpInline(x)
+           : which == Library ? expl(x)
+                              : orv::X87Exp(x);
   }
-  return which == Correct ? orv::CorrectLog(x) : which == Library ? logl(x) : orv::X87Log(x);
+  return which == Correct   ? orv::CorrectLog(x)
+         : which == Inline  ? orv::math::CorrectLogInline(x)
+         : which == Library ? logl(x)
+                            : orv::X87Log(x);
 }
 
 // 256 arguments spread over the range, in a scrambled order.
@@ -70,12 +78,15 @@ void BM_Latency(benchmark::State& state) {
   BENCHMARK(BM_Latency<which, range>)
 
 ORV_BENCH_BOTH(Correct, ExpLaw);
+ORV_BENCH_BOTH(Inline, ExpLaw);
 ORV_BENCH_BOTH(Library, ExpLaw);
 ORV_BENCH_BOTH(X87, ExpLaw);
 ORV_BENCH_BOTH(Correct, LogLaw);
+ORV_BENCH_BOTH(Inline, LogLaw);
 ORV_BENCH_BOTH(Library, LogLaw);
 ORV_BENCH_BOTH(X87, LogLaw);
 ORV_BENCH_BOTH(Correct, LogNearOne);
+ORV_BENCH_BOTH(Inline, LogNearOne);
 ORV_BENCH_BOTH(Library, LogNearOne);
 ORV_BENCH_BOTH(X87, LogNearOne);
 

@@ -77,12 +77,16 @@ inline bool RoundWindow(uint64_t& s, uint64_t low, uint64_t error, bool& carried
   return true;
 }
 
+// The extended real of these bits, written with one 16-byte store so that
+// the x87's 10-byte load takes it from the store buffer (two smaller stores
+// would make it wait for both to reach the cache).
 inline Extended Make(uint64_t significand, uint32_t signExponent) {
-  Extended x = 0;
-  std::memcpy(&x, &significand, 8);
-  const uint16_t se = static_cast<uint16_t>(signExponent);
-  std::memcpy(reinterpret_cast<char*>(&x) + 8, &se, 2);
-  return x;
+  union {
+    Wide bits;
+    Extended x;
+  } u;
+  u.bits = static_cast<Wide>(signExponent) << 64 | significand;
+  return u.x;
 }
 
 }  // namespace fast
