@@ -1,6 +1,6 @@
 // The fast level of CorrectExp and CorrectLog as inline functions, so that a
 // caller's independent calls interleave: 128-bit fixed point whose highest
-// powers are summed in 64 bits, an error below 2^-92 and a rounding test; what
+// powers are summed in 64 bits, an error below 2^-92 (exp) or 2^-104 (ln) and a rounding test; what
 // it cannot decide (about one argument in 10^9, more next to x = 1 for ln),
 // and what lies outside its range (specials, denormal and infinite results),
 // goes to the out-of-line levels of exp.cpp and log.cpp.
@@ -10,9 +10,10 @@
 // 1/2 + r(...) below 2^-78, and r^2 times it below 2^-95; the omitted terms
 // from r^10 below 2^-107; table and products below 2^-125; the final product
 // with 2^(j/256) at most doubles it: below 2^-93.
-// Error of ln (t < 2^-7.9): the terms from t^4/4 on in 64 bits below 2^-62,
-// then as for exp, t^2 times the rest below 2^-94; the omitted terms from
-// t^13 below 2^-107, e ln 2 below 2^-113: below 2^-93.
+// Error of ln (after two reductions u < 2^-15): V, the terms from u^3/3 on
+// in 64 bits, below 2^-61.5, so u V below 2^-76 and u^2 u V below 2^-106; the
+// omitted terms from u^7 below 2^-107; tables, products and e ln 2 below
+// 2^-113: below 2^-105.
 #pragma once
 
 #include <array>
@@ -25,6 +26,11 @@
 #include "core/math/fixed.h"
 #include "core/math/log_reduction.h"
 
+// The fast level and its helpers are inlined even where the compiler would
+// not (in a long loop body, in main): a call would serialise the caller's
+// independent evaluations.
+#define ORVANTA_MATH_INLINE __attribute__((always_inline)) inline
+
 namespace orv::math {
 
 // The out-of-line levels: every argument from the start, and the slow level on.
@@ -35,28 +41,30 @@ Extended CorrectLogSlow(Extended x);
 
 namespace fast {
 
-// The fast level's error bound, in units of 2^-128.
-inline constexpr uint64_t ErrorBound = uint64_t{1} << 36;
+// The fast level's error bounds, in units of 2^-128.
+inline constexpr uint64_t ExpErrorBound = uint64_t{1} << 36;
+inline constexpr uint64_t LogErrorBound = uint64_t{1} << 24;
 
 inline constexpr std::array<uint32_t, 256> LogFactors = [] {
   std::array<uint32_t, 256> a{};
   for (int i = 0; i < 256; ++i) a[i] = LogFactor(i);
   return a;
 }();
+inline constexpr std::array<uint32_t, LogFineSteps> LogFineFactors = [] {
+  std::array<uint32_t, LogFineSteps> a{};
+  for (int j = 0; j < LogFineSteps; ++j) a[j] = LogFineFactor(j);
+  return a;
+}();
 
-inline uint64_t High(Wide a, uint64_t b) {
-  return static_cast<uint64_t>((a >> 64) * b +
-                               ((static_cast<Wide>(static_cast<uint64_t>(a)) * b) >> 64));
-}
-inline uint64_t HighOf(uint64_t a, uint64_t b) {
+ORVANTA_MATH_INLINE uint64_t HighOf(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>((static_cast<Wide>(a) * b) >> 64);
 }
 // a b for a 128-bit fraction and a 64-bit one, truncated to 128 bits.
-inline Wide Times(Wide a, uint64_t b) {
+ORVANTA_MATH_INLINE Wide Times(Wide a, uint64_t b) {
   return (a >> 64) * b + ((static_cast<Wide>(static_cast<uint64_t>(a)) * b) >> 64);
 }
 // a b for two 128-bit fractions, truncated (below 3 units of 2^-128 short).
-inline Wide Times(Wide a, Wide b) {
+ORVANTA_MATH_INLINE Wide Times(Wide a, Wide b) {
   const uint64_t ah = static_cast<uint64_t>(a >> 64), al = static_cast<uint64_t>(a);
   const uint64_t bh = static_cast<uint64_t>(b >> 64), bl = static_cast<uint64_t>(b);
   return static_cast<Wide>(ah) * bh + HighOf(ah, bl) + HighOf(al, bh);
@@ -68,7 +76,7 @@ inline Wide Fraction128(const uint64_t (&limbs)[M]) {
 
 // Rounds the significand s with the 64 bits below it, low, when the value's
 // error (in units of low) cannot move it across a midpoint; false otherwise.
-inline bool RoundWindow(uint64_t& s, uint64_t low, uint64_t error, bool& carried) {
+ORVANTA_MATH_INLINE bool RoundWindow(uint64_t& s, uint64_t low, uint64_t error, bool& carried) {
   const uint64_t fromMid = low - (uint64_t{1} << 63);
   if (fromMid + error <= 2 * error) return false;
   s += low >> 63;
@@ -80,7 +88,7 @@ inline bool RoundWindow(uint64_t& s, uint64_t low, uint64_t error, bool& carried
 // The extended real of these bits, written with one 16-byte store so that
 // the x87's 10-byte load takes it from the store buffer (two smaller stores
 // would make it wait for both to reach the cache).
-inline Extended Make(uint64_t significand, uint32_t signExponent) {
+ORVANTA_MATH_INLINE Extended Make(uint64_t significand, uint32_t signExponent) {
   union {
     Wide bits;
     Extended x;
@@ -99,7 +107,7 @@ enum class FastOutcome {
 };
 
 // The fast level of e^x.
-inline FastOutcome ExpFast(Extended x, Extended& result) {
+ORVANTA_MATH_INLINE FastOutcome ExpFast(Extended x, Extended& result) {
   using namespace fast;
   uint64_t m;
   uint16_t se;
@@ -108,22 +116,27 @@ inline FastOutcome ExpFast(Extended x, Extended& result) {
   const int e = (se & 0x7fff) - 16383;
   // 2^-65 <= |x| < 2^13 and normal: the fast level's range.
   if (static_cast<unsigned>(e + 65) > 78u || !(m >> 63)) return FastOutcome::Outside;
-  const bool negative = se >> 15;
+  // Branch-free in the sign, which a caller's arguments often mix.
+  const uint64_t negative = se >> 15, mask = 0 - negative;
+  const Wide wideMask = static_cast<Wide>(mask) << 64 | mask;
   // k = floor(x 256/ln 2) give or take one; r = x - k ln2/256 modulo 1.
   constexpr uint64_t StepsPerUnit = 0x5c551d94ae0bf85eull;  // 2^62 / ln 2
   const Wide p = static_cast<Wide>(m) * StepsPerUnit;
   const int shift = 117 - e;
-  const int64_t steps = static_cast<int64_t>(p >> (shift < 127 ? shift : 127));
-  int64_t k = negative ? -steps - 1 : steps;
-  const Wide fraction = static_cast<Wide>(m) << (65 + e);
-  const Wide step = Fraction128(Ln2Step);
-  const uint64_t ka = static_cast<uint64_t>(negative ? -k : k);
+  const uint64_t steps = static_cast<uint64_t>(p >> (shift < 127 ? shift : 127));
+  int64_t k = static_cast<int64_t>(steps ^ mask);  // -steps - 1 for x < 0
+  const uint64_t ka = steps + negative;            // |k|
   const Wide kl = (static_cast<Wide>(ka * Ln2Step[0]) << 64) + static_cast<Wide>(ka) * Ln2Step[1];
-  Wide r = negative ? kl - fraction : fraction - kl;
-  if (r >> 127) {
+  const Wide fraction = static_cast<Wide>(m) << (65 + e);
+  Wide r = ((fraction - kl) ^ wideMask) - wideMask;  // x - k ln2/256: negated for x < 0
+  const Wide step = Fraction128(Ln2Step);
+  // The estimate of k is off only when x 256/ln 2 lies within 2^-40 or so of
+  // an integer: predicted branches keep k, and so the table's load, off the
+  // path through r.
+  if (__builtin_expect(static_cast<bool>(r >> 127), 0)) {
     r += step;
     --k;
-  } else if (r >= step) {
+  } else if (__builtin_expect(r >= step, 0)) {
     r -= step;
     ++k;
   }
@@ -142,7 +155,7 @@ inline FastOutcome ExpFast(Extended x, Extended& result) {
   if (f < t || biased <= 0 || biased >= 0x7fff) return FastOutcome::Outside;  // 2 or not normal
   uint64_t s = uint64_t{1} << 63 | static_cast<uint64_t>(f >> 65);
   bool carried;
-  if (!RoundWindow(s, static_cast<uint64_t>(f >> 1), ErrorBound / 2 + 1, carried)) {
+  if (!RoundWindow(s, static_cast<uint64_t>(f >> 1), ExpErrorBound / 2 + 1, carried)) {
     return FastOutcome::Undecided;
   }
   if (biased + carried >= 0x7fff) return FastOutcome::Outside;
@@ -151,7 +164,7 @@ inline FastOutcome ExpFast(Extended x, Extended& result) {
 }
 
 // The fast level of ln x.
-inline FastOutcome LogFast(Extended x, Extended& result) {
+ORVANTA_MATH_INLINE FastOutcome LogFast(Extended x, Extended& result) {
   using namespace fast;
   uint64_t m;
   uint16_t se;
@@ -162,57 +175,53 @@ inline FastOutcome LogFast(Extended x, Extended& result) {
     return FastOutcome::Outside;
   }
   const int e = se - 16383;
+  // s c_i d_j = 1 + u, exact: j from s c_i - 1, then the product in one.
   const int i = static_cast<int>((m >> 55) & 255);
-  const Wide t = (static_cast<Wide>(m) * LogFactors[i] - (static_cast<Wide>(1) << 79)) << 49;
-  // ln(1 + t) = t - t^2 (1/2 - t (1/3 - t V)), V from the fourth term on.
-  const uint64_t t64 = static_cast<uint64_t>(t >> 64);
-  uint64_t v = Inverse[12][0];
-  for (int k = 11; k >= 4; --k) v = Inverse[k][0] - HighOf(t64, v);
-  const Wide w = Fraction128(Inverse[3]) - Times(t, v);
-  const Wide y = Fraction128(Inverse[2]) - Times(t, w);
-  const Wide l = t - Times(Times(t, t), y) + Fraction128(LogStep[i]);  // ln s, below ln 2
-  // |ln x| = |e| ln 2 -+ ln s as a 64-bit integer part and a 128-bit fraction.
-  const uint64_t ea = static_cast<uint64_t>(e < 0 ? -e : e);
+  const Wide coarse = static_cast<Wide>(m) * LogFactors[i] - (static_cast<Wide>(1) << 79);
+  const int j = static_cast<int>(static_cast<uint64_t>(coarse >> 63));
+  const uint64_t factor = static_cast<uint64_t>(LogFactors[i]) * LogFineFactors[j];
+  const Wide u = (static_cast<Wide>(m) * factor - (static_cast<Wide>(1) << 95)) << 33;
+  // ln(1 + u) = u - u^2/2 + u^2 w, w = u V, V = 1/3 - u/4 + u^2/5 - u^3/6 in
+  // 64 bits, and w with 79 bits after the point (w < 2^-16.5).
+  const uint64_t u64 = static_cast<uint64_t>(u >> 64);
+  uint64_t v = Inverse[6][0];
+  for (int k = 5; k >= 3; --k) v = Inverse[k][0] - HighOf(u64, v);
+  const uint64_t w = HighOf(static_cast<uint64_t>(u >> 49), v);
+  const Wide u2 = Times(u, u);
+  const Wide l =
+      u - (u2 >> 1) + (Times(u2, w) >> 15) + Fraction128(LogStep[i]) + Fraction128(LogFineStep[j]);
+  // |ln x| = |e| ln 2 -+ ln s as a 64-bit integer part and a 128-bit fraction,
+  // free of branches on the sign of e and on the size of the result.
+  const uint64_t negative = e < 0, mask = 0 - negative;
+  const Wide wideMask = static_cast<Wide>(mask) << 64 | mask;
+  const uint32_t ea = static_cast<uint32_t>(e < 0 ? -e : e);
   const Wide low = static_cast<Wide>(ea) * Ln2[1];
   const Wide high = static_cast<Wide>(ea) * Ln2[0] + static_cast<uint64_t>(low >> 64);
   const Wide frac = (high << 64) | static_cast<uint64_t>(low);
-  uint64_t whole = static_cast<uint64_t>(high >> 64);
-  Wide f;
-  if (e >= 0) {
-    f = frac + l;
-    whole += f < l;
-  } else {
-    f = frac - l;
-    whole -= f > frac;
-  }
-  // The 128 bits from the leading one, and the error in their last bit.
-  uint64_t s, below, error;
-  int exponent;
+  const Wide signedL = l ^ wideMask;  // ~l for e < 0, then + 1 below
+  const Wide partial = frac + signedL;
+  const Wide f = partial + negative;
+  const uint64_t whole =
+      static_cast<uint64_t>(high >> 64) + mask + (partial < frac) + (f < partial);
   if (whole >> 14) return FastOutcome::Undecided;  // below 0 but for the error
-  if (whole != 0) {
-    const int z = std::countl_zero(whole);  // whole < 2^14: z >= 50
-    s = whole << z | static_cast<uint64_t>(f >> (128 - z));
-    below = static_cast<uint64_t>(f >> (64 - z));
-    error = (ErrorBound >> (64 - z)) + 1;
-    exponent = 63 - z;
-  } else {
-    const uint64_t top = static_cast<uint64_t>(f >> 64);
-    const int z = std::countl_zero(top);
-    if (z > 20) return FastOutcome::Undecided;  // |ln x| < 2^-21: leave it to the slow level
-    const Wide window = f << z;
-    s = static_cast<uint64_t>(window >> 64);
-    below = static_cast<uint64_t>(window);
-    error = ErrorBound << z;
-    exponent = -1 - z;
-  }
+  // The 128 bits from the leading one, and the error in their last bit.
+  const uint64_t fHigh = static_cast<uint64_t>(f >> 64), fLow = static_cast<uint64_t>(f);
+  const bool large = whole != 0;
+  const uint64_t a = large ? whole : fHigh, b = large ? fHigh : fLow, c = large ? fLow : 0;
+  const int z = std::countl_zero(a);                    // 64 when a = 0
+  if (z > 36 && !large) return FastOutcome::Undecided;  // |ln x| < 2^-37: for the slow level
+  uint64_t s = a << z | ((b >> 1) >> (63 - z));
+  const uint64_t below = b << z | ((c >> 1) >> (63 - z));
+  const uint64_t error = large ? (LogErrorBound >> (64 - z)) + 1 : LogErrorBound << z;
+  const int exponent = large ? 63 - z : -1 - z;
   bool carried;
   if (!RoundWindow(s, below, error, carried)) return FastOutcome::Undecided;
-  result = Make(s, static_cast<uint32_t>((e < 0 ? 0x8000 : 0) | (exponent + carried + 16383)));
+  result = Make(s, static_cast<uint32_t>((negative << 15) | (exponent + carried + 16383)));
   return FastOutcome::Done;
 }
 
 // e^x and ln x correctly rounded, the fast level inline.
-inline Extended CorrectExpInline(Extended x) {
+ORVANTA_MATH_INLINE Extended CorrectExpInline(Extended x) {
   Extended result;
   switch (ExpFast(x, result)) {
     case FastOutcome::Done:
@@ -224,7 +233,7 @@ inline Extended CorrectExpInline(Extended x) {
   }
   return CorrectExpSlow(x);
 }
-inline Extended CorrectLogInline(Extended x) {
+ORVANTA_MATH_INLINE Extended CorrectLogInline(Extended x) {
   Extended result;
   switch (LogFast(x, result)) {
     case FastOutcome::Done:
