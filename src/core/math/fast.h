@@ -18,6 +18,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -85,6 +86,40 @@ ORVANTA_MATH_INLINE bool RoundWindow(uint64_t& s, uint64_t low, uint64_t error, 
   return true;
 }
 
+// x = hi + lo exactly, two doubles, as their bits. The x87 stores each in 8
+// bytes, which the processor forwards to the integer loads that follow; a
+// 10-byte store of x would make those loads wait until it retired, and so
+// serialise a caller's independent calls. Measured, this pays for exp when
+// its argument comes from an x87 register, as in a power (37 ns a call
+// against 44), but not for ln (45 against 39), which reads x's bits whole.
+// For normal x within the range of normal doubles whose lo is normal (or 0).
+struct Halves {
+  uint64_t hi, lo;
+};
+ORVANTA_MATH_INLINE Halves SplitIntoDoubles(Extended x) {
+  const double h = static_cast<double>(x);
+  const double l = static_cast<double>(x - h);
+  Halves halves;
+  std::memcpy(&halves.hi, &h, 8);
+  std::memcpy(&halves.lo, &l, 8);
+  return halves;
+}
+// The exponent and the 53-bit significand of a normal double (0 for 0), and
+// v negated when the sign bit of `bits` is set, free of branches (the sign of
+// lo is as random as the arguments).
+ORVANTA_MATH_INLINE int DoubleExponent(uint64_t bits) {
+  return static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+}
+ORVANTA_MATH_INLINE Wide NegatedBySign(Wide v, uint64_t bits) {
+  const uint64_t mask = 0 - (bits >> 63);
+  const Wide wideMask = static_cast<Wide>(mask) << 64 | mask;
+  return (v ^ wideMask) - wideMask;
+}
+ORVANTA_MATH_INLINE uint64_t DoubleSignificand(uint64_t bits) {
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  return fraction | static_cast<uint64_t>((bits << 1) != 0) << 52;
+}
+
 // The extended real of these bits, written with one 16-byte store so that
 // the x87's 10-byte load takes it from the store buffer (two smaller stores
 // would make it wait for both to reach the cache).
@@ -109,26 +144,33 @@ enum class FastOutcome {
 // The fast level of e^x.
 ORVANTA_MATH_INLINE FastOutcome ExpFast(Extended x, Extended& result) {
   using namespace fast;
-  uint64_t m;
-  uint16_t se;
-  std::memcpy(&m, &x, 8);
-  std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
-  const int e = (se & 0x7fff) - 16383;
-  // 2^-65 <= |x| < 2^13 and normal: the fast level's range.
-  if (static_cast<unsigned>(e + 65) > 78u || !(m >> 63)) return FastOutcome::Outside;
+  // 2^-65 <= |x| < 2^14: the fast level's range (x87 comparisons, quiet for
+  // a quiet NaN).
+  const Extended ax = std::fabs(x);
+  if (!std::isless(ax, 0x1p14L) || !std::isgreaterequal(ax, 0x1p-65L)) return FastOutcome::Outside;
+  const Halves halves = SplitIntoDoubles(x);
+  const int e = DoubleExponent(halves.hi);  // of hi, within one of x's
+  const uint64_t mh = DoubleSignificand(halves.hi), ml = DoubleSignificand(halves.lo);
   // Branch-free in the sign, which a caller's arguments often mix.
-  const uint64_t negative = se >> 15, mask = 0 - negative;
-  const Wide wideMask = static_cast<Wide>(mask) << 64 | mask;
-  // k = floor(x 256/ln 2) give or take one; r = x - k ln2/256 modulo 1.
+  const uint64_t negative = halves.hi >> 63, mask = 0 - negative;
+  // |x| modulo 1 with 128 bits after the point: hi's bits and lo's, whose
+  // last bit (x's) is worth 2^-128 or more.
+  const int loShift = DoubleExponent(halves.lo) + 76;
+  const Wide loPart = loShift >= 0    ? static_cast<Wide>(ml) << (loShift < 127 ? loShift : 127)
+                      : loShift > -64 ? static_cast<Wide>(ml >> -loShift)
+                                      : 0;
+  const Wide fraction =
+      (static_cast<Wide>(mh) << (e + 76)) + NegatedBySign(loPart, halves.lo ^ halves.hi);
+  // k = floor(x 256/ln 2) give or take one (from hi); r = x - k ln2/256
+  // modulo 1.
   constexpr uint64_t StepsPerUnit = 0x5c551d94ae0bf85eull;  // 2^62 / ln 2
-  const Wide p = static_cast<Wide>(m) * StepsPerUnit;
+  const Wide p = static_cast<Wide>(mh << 11) * StepsPerUnit;
   const int shift = 117 - e;
   const uint64_t steps = static_cast<uint64_t>(p >> (shift < 127 ? shift : 127));
   int64_t k = static_cast<int64_t>(steps ^ mask);  // -steps - 1 for x < 0
   const uint64_t ka = steps + negative;            // |k|
   const Wide kl = (static_cast<Wide>(ka * Ln2Step[0]) << 64) + static_cast<Wide>(ka) * Ln2Step[1];
-  const Wide fraction = static_cast<Wide>(m) << (65 + e);
-  Wide r = ((fraction - kl) ^ wideMask) - wideMask;  // x - k ln2/256: negated for x < 0
+  Wide r = NegatedBySign(fraction - kl, halves.hi);  // x - k ln2/256
   const Wide step = Fraction128(Ln2Step);
   // The estimate of k is off only when x 256/ln 2 lies within 2^-40 or so of
   // an integer: predicted branches keep k, and so the table's load, off the
