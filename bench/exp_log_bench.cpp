@@ -1,11 +1,13 @@
 // Nanoseconds per call of the correctly rounded exp and ln against the C
 // library's expl and logl and the inline x87 forms X87Exp and X87Log, in
 // throughput (256 independent arguments a pass, which the processor overlaps
-// as in a pair scalar) and in latency (each argument waits for the result
-// before it, as in a chain of dependent powers).
+// as in a pair scalar), read from memory or made in an x87 register as in a
+// power, and in latency (each argument waits for the result before it, as
+// in a chain of dependent powers).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "core/math/exp_log.h"
@@ -33,14 +35,14 @@ Extended Call(Which which, Range range, Extended x) {
                             : orv::X87Log(x);
 }
 
-// 256 arguments spread over the range, in a scrambled order.
+// 256 random arguments in the range (in random order, so that no branch on
+// them is predicted better than in a run).
 std::vector<Extended> Arguments(Range range) {
   const Extended lo = range == ExpLaw ? -60 : range == LogLaw ? 0.05L : 0.75L;
   const Extended hi = range == ExpLaw ? 60 : range == LogLaw ? 50 : 1.25L;
+  std::mt19937_64 bits(7);
   std::vector<Extended> xs(256);
-  for (size_t i = 0; i < xs.size(); ++i) {
-    xs[i] = lo + (hi - lo) * Extended((i * 97) % xs.size() + 0.3183L) / Extended(xs.size());
-  }
+  for (Extended& x : xs) x = lo + (hi - lo) * (static_cast<Extended>(bits()) * 0x1p-64L);
   return xs;
 }
 
@@ -50,6 +52,23 @@ void BM_Throughput(benchmark::State& state) {
   std::vector<Extended> ys(xs.size());
   for (auto _ : state) {
     for (size_t i = 0; i < xs.size(); ++i) ys[i] = Call(which, range, xs[i]);
+    benchmark::DoNotOptimize(ys.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_call"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * xs.size()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+}
+
+// The arguments come out of an x87 multiply by 1, as a power's y ln x does.
+template <Which which, Range range>
+void BM_ThroughputFromRegister(benchmark::State& state) {
+  const std::vector<Extended> xs = Arguments(range);
+  std::vector<Extended> ys(xs.size());
+  volatile Extended oneInMemory = 1;
+  const Extended one = oneInMemory;
+  for (auto _ : state) {
+    for (size_t i = 0; i < xs.size(); ++i) ys[i] = Call(which, range, xs[i] * one);
     benchmark::DoNotOptimize(ys.data());
     benchmark::ClobberMemory();
   }
@@ -73,22 +92,23 @@ void BM_Latency(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 }
 
-#define ORV_BENCH_BOTH(which, range)      \
-  BENCHMARK(BM_Throughput<which, range>); \
+#define ORV_BENCH_ALL(which, range)                   \
+  BENCHMARK(BM_Throughput<which, range>);             \
+  BENCHMARK(BM_ThroughputFromRegister<which, range>); \
   BENCHMARK(BM_Latency<which, range>)
 
-ORV_BENCH_BOTH(Correct, ExpLaw);
-ORV_BENCH_BOTH(Inline, ExpLaw);
-ORV_BENCH_BOTH(Library, ExpLaw);
-ORV_BENCH_BOTH(X87, ExpLaw);
-ORV_BENCH_BOTH(Correct, LogLaw);
-ORV_BENCH_BOTH(Inline, LogLaw);
-ORV_BENCH_BOTH(Library, LogLaw);
-ORV_BENCH_BOTH(X87, LogLaw);
-ORV_BENCH_BOTH(Correct, LogNearOne);
-ORV_BENCH_BOTH(Inline, LogNearOne);
-ORV_BENCH_BOTH(Library, LogNearOne);
-ORV_BENCH_BOTH(X87, LogNearOne);
+ORV_BENCH_ALL(Correct, ExpLaw);
+ORV_BENCH_ALL(Inline, ExpLaw);
+ORV_BENCH_ALL(Library, ExpLaw);
+ORV_BENCH_ALL(X87, ExpLaw);
+ORV_BENCH_ALL(Correct, LogLaw);
+ORV_BENCH_ALL(Inline, LogLaw);
+ORV_BENCH_ALL(Library, LogLaw);
+ORV_BENCH_ALL(X87, LogLaw);
+ORV_BENCH_ALL(Correct, LogNearOne);
+ORV_BENCH_ALL(Inline, LogNearOne);
+ORV_BENCH_ALL(Library, LogNearOne);
+ORV_BENCH_ALL(X87, LogNearOne);
 
 }  // namespace
 
