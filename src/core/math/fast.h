@@ -205,6 +205,31 @@ ORVANTA_MATH_INLINE FastOutcome ExpFast(Extended x, Extended& result) {
   return FastOutcome::Done;
 }
 
+// ln x for |x - 1| < 2^-36, where the fixed point of LogFast would hold too
+// few of the result's bits: x = 1 + d, d = D 2^-shift exactly (shift 63
+// above 1, 64 below, D < 2^28), and |ln x| = a + a^2/2 + a^3/3 + a^4/4 (a =
+// |d|, the even terms subtracted for x > 1) in units of 2^-(shift + 100).
+// Each term's truncation is below one unit, and a^5/5 below 2^-17 of one.
+ORVANTA_MATH_INLINE FastOutcome LogNearOne(uint64_t d, int shift, bool above, Extended& result) {
+  using namespace fast;
+  const Wide d2 = static_cast<Wide>(d) * d, d3 = d2 * d;
+  const Wide first = static_cast<Wide>(d) << 100;
+  const Wide second = d2 << (99 - shift);
+  const Wide third = static_cast<uint64_t>(d3 >> (2 * shift - 100)) / 3;
+  const Wide fourth = (d3 * d) >> (3 * shift - 98);
+  const Wide y = above ? first - second + third - fourth : first + second + third + fourth;
+  const int z = std::countl_zero(static_cast<uint64_t>(y >> 64));  // y >= 2^100
+  const Wide window = y << z;
+  uint64_t s = static_cast<uint64_t>(window >> 64);
+  bool carried;
+  if (!RoundWindow(s, static_cast<uint64_t>(window), uint64_t{4} << z, carried)) {
+    return FastOutcome::Undecided;
+  }
+  const int exponent = 27 - z - shift + carried;
+  result = Make(s, static_cast<uint32_t>((above ? 0 : 0x8000) | (exponent + 16383)));
+  return FastOutcome::Done;
+}
+
 // The fast level of ln x.
 ORVANTA_MATH_INLINE FastOutcome LogFast(Extended x, Extended& result) {
   using namespace fast;
@@ -217,6 +242,10 @@ ORVANTA_MATH_INLINE FastOutcome LogFast(Extended x, Extended& result) {
     return FastOutcome::Outside;
   }
   const int e = se - 16383;
+  if (e == 0 && m - (uint64_t{1} << 63) < (uint64_t{1} << 27)) {
+    return LogNearOne(m - (uint64_t{1} << 63), 63, true, result);
+  }
+  if (e == -1 && 0 - m < (uint64_t{1} << 28)) return LogNearOne(0 - m, 64, false, result);
   // s c_i d_j = 1 + u, exact: j from s c_i - 1, then the product in one.
   const int i = static_cast<int>((m >> 55) & 255);
   const Wide coarse = static_cast<Wide>(m) * LogFactors[i] - (static_cast<Wide>(1) << 79);
