@@ -46,35 +46,57 @@ std::vector<Extended> Arguments(Range range) {
   return xs;
 }
 
-template <Which which, Range range>
-void BM_Throughput(benchmark::State& state) {
-  const std::vector<Extended> xs = Arguments(range);
-  std::vector<Extended> ys(xs.size());
-  for (auto _ : state) {
-    for (size_t i = 0; i < xs.size(); ++i) ys[i] = Call(which, range, xs[i]);
-    benchmark::DoNotOptimize(ys.data());
-    benchmark::ClobberMemory();
-  }
+// Nanoseconds per call, from the passes run and the calls a pass.
+void ReportPerCall(benchmark::State& state, size_t calls) {
   state.counters["ns_per_call"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * xs.size()),
+      static_cast<double>(state.iterations() * calls),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 }
 
-// The arguments come out of an x87 multiply by 1, as a power's y ln x does.
-template <Which which, Range range>
-void BM_ThroughputFromRegister(benchmark::State& state) {
+// Independent calls on arguments read from memory or, fromRegister, made
+// by an x87 multiply by 1 as a power's y ln x is (never stored).
+template <Which which, Range range, bool fromRegister>
+void BM_Throughput(benchmark::State& state) {
   const std::vector<Extended> xs = Arguments(range);
   std::vector<Extended> ys(xs.size());
   volatile Extended oneInMemory = 1;
   const Extended one = oneInMemory;
   for (auto _ : state) {
-    for (size_t i = 0; i < xs.size(); ++i) ys[i] = Call(which, range, xs[i] * one);
+    if (fromRegister) {
+      for (size_t i = 0; i < xs.size(); ++i) ys[i] = Call(which, range, xs[i] * one);
+    } else {
+      for (size_t i = 0; i < xs.size(); ++i) ys[i] = Call(which, range, xs[i]);
+    }
     benchmark::DoNotOptimize(ys.data());
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_call"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * xs.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+  ReportPerCall(state, xs.size());
+}
+
+// CorrectExp4/CorrectLog4 on the same arguments four at a time: from memory,
+// or made in x87 registers and stored as a pair scalar's four would be.
+template <Range range, bool fromRegister>
+void BM_FourAtOnce(benchmark::State& state) {
+  const std::vector<Extended> xs = Arguments(range);
+  std::vector<Extended> ys(xs.size());
+  volatile Extended oneInMemory = 1;
+  const Extended one = oneInMemory;
+  for (auto _ : state) {
+    for (size_t i = 0; i < xs.size(); i += 4) {
+      Extended in[4] = {xs[i], xs[i + 1], xs[i + 2], xs[i + 3]};
+      if (fromRegister) {
+        for (Extended& x : in) x *= one;
+      }
+      if (range == ExpLaw) {
+        orv::math::CorrectExp4Inline(in, &ys[i]);
+      } else {
+        orv::math::CorrectLog4Inline(in, &ys[i]);
+      }
+    }
+    benchmark::DoNotOptimize(ys.data());
+    benchmark::ClobberMemory();
+  }
+  ReportPerCall(state, xs.size());
 }
 
 // Each argument is the next one plus 0 times the last result, which the
@@ -87,14 +109,12 @@ void BM_Latency(benchmark::State& state) {
     for (size_t i = 0; i < xs.size(); ++i) y = Call(which, range, xs[i] + y * 0);
     benchmark::DoNotOptimize(y);
   }
-  state.counters["ns_per_call"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * xs.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+  ReportPerCall(state, xs.size());
 }
 
-#define ORV_BENCH_ALL(which, range)                   \
-  BENCHMARK(BM_Throughput<which, range>);             \
-  BENCHMARK(BM_ThroughputFromRegister<which, range>); \
+#define ORV_BENCH_ALL(which, range)              \
+  BENCHMARK(BM_Throughput<which, range, false>); \
+  BENCHMARK(BM_Throughput<which, range, true>);  \
   BENCHMARK(BM_Latency<which, range>)
 
 ORV_BENCH_ALL(Correct, ExpLaw);
@@ -109,6 +129,11 @@ ORV_BENCH_ALL(Correct, LogNearOne);
 ORV_BENCH_ALL(Inline, LogNearOne);
 ORV_BENCH_ALL(Library, LogNearOne);
 ORV_BENCH_ALL(X87, LogNearOne);
+
+BENCHMARK(BM_FourAtOnce<ExpLaw, false>);
+BENCHMARK(BM_FourAtOnce<ExpLaw, true>);
+BENCHMARK(BM_FourAtOnce<LogLaw, false>);
+BENCHMARK(BM_FourAtOnce<LogLaw, true>);
 
 }  // namespace
 

@@ -152,8 +152,8 @@ int ExpLevelsNeeded(Extended x) {
   Extended special;
   const Decoded d = Decode(x);
   if (ExpSpecial(x, d, special)) return 0;
-  Extended result;
-  switch (ExpFast(x, result)) {
+  FastBits bits;
+  switch (ExpFast(x, bits)) {
     case FastOutcome::Done:
       return 1;
     case FastOutcome::Outside:
@@ -178,6 +178,10 @@ namespace orv {
 
 Extended CorrectExp(Extended x) {
   return math::CorrectExpInline(x);
+}
+
+void CorrectExp4(const Extended* x, Extended* y) {
+  math::CorrectExp4Inline(x, y);
 }
 
 }  // namespace orv

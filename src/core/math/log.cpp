@@ -114,8 +114,8 @@ int LogLevelsNeeded(Extended x) {
   Extended special;
   const Decoded d = Decode(x);
   if (LogSpecial(x, d, special)) return 0;
-  Extended result;
-  switch (LogFast(x, result)) {
+  FastBits bits;
+  switch (LogFast(x, bits)) {
     case FastOutcome::Done:
       return 1;
     case FastOutcome::Outside:
@@ -140,6 +140,10 @@ namespace orv {
 
 Extended CorrectLog(Extended x) {
   return math::CorrectLogInline(x);
+}
+
+void CorrectLog4(const Extended* x, Extended* y) {
+  math::CorrectLog4Inline(x, y);
 }
 
 }  // namespace orv
