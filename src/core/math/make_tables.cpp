@@ -1,8 +1,8 @@
 // Writes exp_log_tables.h, the constants of CorrectExp and CorrectLog, to
 // standard output. It is not part of the library (which must not need
-// MPFR); run it by hand after changing a table's definition:
-//   g++ -O2 -o make_tables src/core/math/make_tables.cpp -lmpfr -lgmp
-//   ./make_tables > src/core/math/exp_log_tables.h
+// MPFR): the tests build it as orvanta_make_math_tables and check that the
+// header is its output. After changing a table's definition:
+//   build/tests/orvanta_make_math_tables > src/core/math/exp_log_tables.h
 // Every constant is rounded down to TableLimbs 64-bit limbs after the binary
 // point, most significant first.
 #include <mpfr.h>
