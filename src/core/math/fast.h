@@ -6,10 +6,10 @@
 // goes to the out-of-line levels of exp.cpp and log.cpp.
 //
 // Error of exp (r < 2^-8.5): the sum V of the terms from r^4/4! on in 64 bits,
-// below 2^-62 (five truncated products); 1/3! + r V below 2^-70; then
-// 1/2 + r(...) below 2^-78, and r^2 times it below 2^-95; the omitted terms
-// from r^10 below 2^-107; table and products below 2^-125; the final product
-// with 2^(j/256) at most doubles it: below 2^-93.
+// below 2^-61.4 (six truncated products); 1/3! + r V below 2^-69.9, and r^3
+// times it below 2^-95.5; the omitted terms from r^10 below 2^-107; r^2/2,
+// r^3, the table and the products below 2^-125; the final product with
+// 2^(j/256) at most doubles it: below 2^-94.
 // Error of ln (after two reductions u < 2^-15): V, the terms from u^3/3 on
 // in 64 bits, below 2^-61.5, so u V below 2^-76 and u^2 u V below 2^-106; the
 // omitted terms from u^7 below 2^-107; tables, products and e ln 2 below

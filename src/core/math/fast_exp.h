@@ -33,13 +33,18 @@ ORVANTA_MATH_INLINE FastOutcome ExpReduced(Wide fraction, uint64_t m, int e, uin
     r -= step;
     ++k;
   }
-  // e^r - 1 = r + r^2 (1/2 + r (1/6 + r V)), V from the fourth term on.
+  // e^r - 1 = r + r^2/2 + r^3 (1/6 + r V), V the terms from the fourth on in
+  // 64 bits, in Estrin's form (pairs, then r^2 and r^4 times them), which
+  // shortens the chain of dependent products.
   const uint64_t r64 = static_cast<uint64_t>(r >> 64);
-  uint64_t v = InverseFactorial[9][0];
-  for (int i = 8; i >= 4; --i) v = InverseFactorial[i][0] + HighOf(r64, v);
-  const Wide w = Fraction128(InverseFactorial[3]) + Times(r, v);
-  const Wide y = Fraction128(InverseFactorial[2]) + Times(r, w);
-  const Wide q = r + Times(Times(r, r), y);
+  const uint64_t r2h = HighOf(r64, r64), r4h = HighOf(r2h, r2h);
+  auto pair = [r64](int i) {
+    return InverseFactorial[i][0] + HighOf(r64, InverseFactorial[i + 1][0]);
+  };
+  const uint64_t v = pair(4) + HighOf(r2h, pair(6)) + HighOf(r4h, pair(8));
+  const Wide r2 = Times(r, r);
+  const Wide q =
+      r + (r2 >> 1) + Times(Times(r2, r), Fraction128(InverseFactorial[3]) + Times(r, v));
   // 2^(j/256) e^r - 1 = t + q + t q.
   const Wide t = Fraction128(Exp2Step[k & 255]);
   const Wide tq = Times(t, q);
