@@ -26,7 +26,8 @@ Ensemble EmptyEnsemble() {
 
 Ensemble LoadEnsemble(const std::string& path) {
   Ensemble e = EmptyEnsemble();
-  OpenEnsemble(e.state, path, OpenForRunner);
+  const OpenedEnsemble opened = OpenEnsemble(e.state, path, OpenForRunner);
+  if (opened.checkpoint) e.math = opened.checkpointMath;
   return e;
 }
 
@@ -37,7 +38,7 @@ void SaveEnsemble(Ensemble& e, const std::string& path) {
 }
 
 void SaveCheckpoint(const Ensemble& e, const std::string& path) {
-  WriteCheckpointFile(e.Access(), path);
+  WriteCheckpointFile(e.Access(), e.math, path);
 }
 
 }  // namespace orv::python

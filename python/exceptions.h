@@ -7,8 +7,21 @@
 
 #include <pybind11/pybind11.h>
 
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/run.h"
+
 namespace orv::python {
 
+namespace py = pybind11;
+
 void RegisterErrorTranslation();
+
+// Raises orvanta.FloatingPointError for an error f of the law in state s
+// (the state before the failed step, or that of forces()) with the switches
+// sw: its kind, the step (an int, or None outside a step) and, where one of
+// the known causes is in s, that cause.
+[[noreturn]] void RaiseLawFailure(const FloatError& f, const py::object& step,
+                                  const RunSwitches& sw, const GlobalState& s);
 
 }  // namespace orv::python

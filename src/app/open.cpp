@@ -56,6 +56,7 @@ OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way
   if (s.UnreadFileName == name) s.UnreadFileName.clear();
   opened.checkpoint = checkpoint.has_value();
   if (checkpoint) {
+    opened.checkpointMath = CheckpointMath(*checkpoint);
     LoadCheckpoint(s, *checkpoint);
   } else {
     UnpackTaonRecord(s);

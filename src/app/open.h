@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/lawmath.h"
 
 namespace orv {
 
@@ -53,6 +54,7 @@ struct OpenedEnsemble {
   // loaded all the same, and the caller reports this when it has shown it.
   std::optional<InOutError> commentaryError;
   bool checkpoint = false;  // the file was a checkpoint, taken whole
+  LawMath checkpointMath = LawMath::Correct;  // the math that made it, when it was
 };
 
 // Reads the record of the file `name` and unpacks it into the current, Next

@@ -29,6 +29,8 @@ enum LongOnly {
   OptLog,
   OptCheckpoint,
   OptSpecies,
+  OptMath,
+  OptForces,
   OptPrint,
   OptHelp,
   OptVersion
@@ -50,6 +52,8 @@ const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
                               {"log", required_argument, nullptr, OptLog},
                               {"checkpoint", required_argument, nullptr, OptCheckpoint},
                               {"species", required_argument, nullptr, OptSpecies},
+                              {"math", required_argument, nullptr, OptMath},
+                              {"forces", no_argument, nullptr, OptForces},
                               {"print", no_argument, nullptr, OptPrint},
                               {"quiet", no_argument, nullptr, 'q'},
                               {"help", no_argument, nullptr, OptHelp},
@@ -117,6 +121,11 @@ Extended RealArgument(int value, const char* text) {
 BoundaryMode BoundaryArgument(const char* text) {
   if (const auto mode = BoundaryModeNamed(text)) return *mode;
   throw UsageError(std::string("--boundary: '") + text + "' is not one of " + BoundaryModeNames);
+}
+
+LawMath MathArgument(const char* text) {
+  if (const auto math = LawMathNamed(text)) return *math;
+  throw UsageError(std::string("--math: '") + text + "' is not one of correct | x87");
 }
 
 // A file name; an empty one would silently write nothing.
@@ -210,6 +219,12 @@ void Apply(RunOptions& o, int value, const char* arg) {
     case OptSpecies:
       o.species = SpeciesArgument(arg);
       break;
+    case OptMath:
+      o.math = MathArgument(arg);
+      break;
+    case OptForces:
+      o.forces = true;
+      break;
     case OptPrint:
       o.action = Action::Print;
       break;
@@ -243,6 +258,9 @@ RunOptions ParseRunOptions(int argc, char** argv) {
     throw UsageError(std::string("one ensemble file only; '") + argv[optind + 1] + "' is extra");
   }
   o.input = argv[optind];
+  if (o.forces && o.trajectory.empty() && o.action == Action::Run) {
+    throw UsageError("--forces: there is no --trajectory to write them into");
+  }
   return o;
 }
 
@@ -264,6 +282,10 @@ const char* UsageText() {
          "      --cool             velocity damping\n"
          "      --exp-part         the exponential part in place of the G shape term\n"
          "      --taoscope         the Taoscope sign rule\n"
+         "      --math MATH        correct (default): exp and ln correctly rounded, the same\n"
+         "                         bits on every x86-64 CPU; x87: the bits of version 1.1,\n"
+         "                         from the CPU's x87 instructions (a checkpoint goes on with\n"
+         "                         the math that made it unless this is given)\n"
          "  -j, --threads N        worker threads for the law (default: as the taons need, at "
          "most\n"
          "                         the usable CPUs)\n"
@@ -275,6 +297,8 @@ const char* UsageText() {
          "      --species A,B,C    the species of the three groups in the trajectory\n"
          "                         (default G1,G2,G3; chemical symbols such as H,He,Li\n"
          "                         for ASE)\n"
+         "      --forces           the force on each taon in the trajectory too (a forces\n"
+         "                         column of 21 digits)\n"
          "      --print            print the ensemble (parameters, then one row per present\n"
          "                         slot) and exit\n"
          "  -q, --quiet            no progress and no summary\n"

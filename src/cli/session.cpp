@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/open.h"
-#include "cli/energylog.h"
 #include "cli/interrupt.h"
 #include "cli/messages.h"
 #include "cli/print.h"
@@ -19,7 +18,7 @@
 #include "io/checkpoint.h"
 #include "io/files.h"
 #include "io/record.h"
-#include "io/trajectory.h"
+#include "io/runrecord.h"
 
 namespace orv::cli {
 
@@ -90,59 +89,10 @@ bool FrameDue(int32_t step, int32_t every) {
   return step % every == 0;
 }
 
-// A file that grows during the run (the trajectory, the log): one that
-// cannot be written further ends with a message, keeping what it holds,
-// while the run and the other files go on.
-template <class Writer, void (Writer::*Add)(const GlobalState&)>
-class RunFile {
- public:
-  explicit RunFile(const char* what) : what_(what) {}
-  // Throws InOutError when the file cannot be put in place.
-  template <class... Args>
-  void Open(Args&&... args) {
-    writer_.emplace(std::forward<Args>(args)...);
-  }
-  void Write(const GlobalState& state) {
-    if (!writer_) return;
-    try {
-      ((*writer_).*Add)(state);
-    } catch (const InOutError& e) {
-      Fail(e);
-      Report(std::string("the ") + what_ + " ends before step " + std::to_string(state.StepCount));
-    }
-  }
-  // The last step, unless it was written already, and the file closed.
-  void Finish(const GlobalState& state) {
-    if (writer_ && writer_->LastStep() != state.StepCount) Write(state);
-    if (!writer_) return;
-    try {
-      writer_->Close();
-    } catch (const InOutError& e) {
-      Fail(e);
-    }
-    writer_.reset();
-  }
-  bool failed() const { return failed_; }
-
- private:
-  void Fail(const InOutError& e) {
-    writer_.reset();
-    failed_ = true;
-    ReportFile(e);
-  }
-
-  const char* what_;
-  std::optional<Writer> writer_;
-  bool failed_ = false;
-};
-
-using Recording = RunFile<TrajectoryWriter, &TrajectoryWriter::WriteFrame>;
-using Logging = RunFile<EnergyLog, &EnergyLog::Write>;
-
 // The steps, with a frame and a log line at every due step. Stops early at a
 // signal (after the step in progress) or at a floating-point error (the state
 // stays as of the step before, which Step guarantees).
-RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, Logging& log) {
+RunEnd RunSteps(GlobalState& state, const RunOptions& o, RunRecorder& recorder) {
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
   ForceEvaluator evaluator;
@@ -158,10 +108,7 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, L
       end.failure = f;
       break;
     }
-    if (FrameDue(state.StepCount, o.every)) {
-      recording.Write(state);
-      log.Write(state);
-    }
+    if (FrameDue(state.StepCount, o.every)) recorder.Write(state);
     progress.Update(done + 1);
   }
   return end;
@@ -187,19 +134,17 @@ struct RunResult {
 RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   RunResult r;
   CheckTargets(o);
-  Recording recording("trajectory");
-  Logging log("log");
-  if (!o.trajectory.empty()) recording.Open(o.trajectory, o.species);
-  if (!o.log.empty()) log.Open(o.log);
-  recording.Write(state);
-  log.Write(state);
+  RunRecorder recorder([](const std::string& message) { Report(message); });
+  RunRecordFiles files{o.trajectory, o.log, o.species, std::nullopt, o.switches.law.Math};
+  if (o.forces) files.forces = TrajectoryForces{o.switches.law, o.threads};
+  recorder.Open(files);
+  recorder.Write(state);
   const auto start = Clock::now();
-  r.end = RunSteps(state, o, recording, log);
+  r.end = RunSteps(state, o, recorder);
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   ReportEnd(r.end, state.StepCount);
-  recording.Finish(state);
-  log.Finish(state);
-  r.streamFailed = recording.failed() || log.failed();
+  recorder.Finish(state);
+  r.streamFailed = recorder.failed();
   // The output and the checkpoint each get their chance: a failure of the
   // one is reported, and the other written all the same.
   std::optional<InOutError> failure;
@@ -213,7 +158,7 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   }
   if (!o.checkpoint.empty()) {
     try {
-      WriteCheckpointFile(state, o.checkpoint);
+      WriteCheckpointFile(state, o.switches.law.Math, o.checkpoint);
     } catch (const InOutError& e) {
       if (failure) ReportFile(*failure);
       failure = e;
@@ -225,16 +170,20 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
 
 }  // namespace
 
-int RunSession(const RunOptions& o) {
+int RunSession(const RunOptions& given) {
   try {
-    CheckDistinctFiles(o);
+    CheckDistinctFiles(given);
   } catch (const UsageError& e) {
     Report(e.what());
     return ExitUsage;
   }
   GlobalState state;
+  RunOptions o = given;
   try {
-    OpenEnsemble(state, o.input, OpenForRunner);
+    const OpenedEnsemble opened = OpenEnsemble(state, o.input, OpenForRunner);
+    // A checkpoint goes on with the math that made it, unless told otherwise.
+    o.switches.law.Math =
+        o.math ? *o.math : opened.checkpoint ? opened.checkpointMath : LawMath::Correct;
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;
@@ -242,7 +191,7 @@ int RunSession(const RunOptions& o) {
   if (o.dt) state.RunParameters.dt = *o.dt;
 
   if (o.action == Action::Print) {
-    PrintEnsemble(state, stdout);
+    PrintEnsemble(state, o.switches.law.Math, stdout);
     return FinishStandardOutput();
   }
 

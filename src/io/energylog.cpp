@@ -1,9 +1,9 @@
-#include "cli/energylog.h"
+#include "io/energylog.h"
 
 #include "core/energy.h"
 #include "io/trajectory.h"
 
-namespace orv::cli {
+namespace orv {
 
 const char* const EnergyLogHeader = "step,time,energy,energy_group1,energy_group2,energy_group3";
 
@@ -21,8 +21,12 @@ std::string EnergyLogLine(const GlobalState& state) {
   return line;
 }
 
-EnergyLog::EnergyLog(std::string path) : file_(std::move(path)) {
-  file_.Append(std::string(EnergyLogHeader) + '\n');
+std::string EnergyLogMathLine(LawMath math) {
+  return "# math=" + std::string(LawMathName(math));
+}
+
+EnergyLog::EnergyLog(std::string path, LawMath math) : file_(std::move(path)) {
+  file_.Append(EnergyLogMathLine(math) + '\n' + EnergyLogHeader + '\n');
 }
 
 void EnergyLog::Write(const GlobalState& state) {
@@ -30,4 +34,4 @@ void EnergyLog::Write(const GlobalState& state) {
   last_step_ = state.StepCount;
 }
 
-}  // namespace orv::cli
+}  // namespace orv
