@@ -62,7 +62,7 @@ TEST_F(RunnerCheckpoints, ARunGoesOnFromTheStepOfTheCheckpoint) {
   const Outcome o = RunIt({"-n", "25", "--every", "20", "--trajectory", Name("t.xyz"), "--log",
                            Name("e.csv"), "-o", Name("out.ato"), Name("c.ato")});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err.substr(0, 14), "25 steps in 0.") << o.err;
+  EXPECT_EQ(o.err.substr(0, 12), "25 steps in ") << o.err;  // the seconds are the machine's
   const std::string frames = FileText(Path("t.xyz"));
   for (const char* step : {" Step=30 ", " Step=40 ", " Step=55 "}) {
     EXPECT_NE(frames.find(step), std::string::npos) << step;

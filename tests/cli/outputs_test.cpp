@@ -69,6 +69,10 @@ TEST_F(RunnerOutputs, ARunRefusedBeforeStepOneLeavesEveryFormerFile) {
       {"no room for the header and frame", RLIMIT_FSIZE, 0, "I/O error: File too large"},
   };
   for (const LimitCase& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's runtime needs descriptors of its own.
+    if (c.resource == RLIMIT_NOFILE) continue;
+#endif
     SCOPED_TRACE(c.what);
     WriteBytes(Name("keep.xyz"), "old frames");
     WriteBytes(Name("keep.csv"), "old lines");
