@@ -274,6 +274,40 @@ double MicrosPerStep(orv::ForceEvaluator& evaluator, const GlobalState& start, i
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / steps;
 }
 
+// Microseconds a step of `steps` steps from `start` with the switches sw.
+double MicrosPerStepWith(orv::ForceEvaluator& evaluator, const GlobalState& start,
+                         const orv::RunSwitches& sw, int steps) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  for (int i = 0; i < steps; ++i) {
+    GlobalState s = start;
+    orv::Step(s, sw, evaluator, 1);
+    benchmark::DoNotOptimize(s.NextX[1]);
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / steps;
+}
+
+// A one-thread step with the correctly rounded math against the same step
+// with the x87 math of version 1.1, the two in turns on one evaluator:
+// correct_us, x87_us and speed, x87_us / correct_us (above 1: the correctly
+// rounded step is the faster).
+void BM_CorrectAgainstX87(benchmark::State& state) {
+  const int params = static_cast<int>(state.range(0));
+  const GlobalState start = Lattice(params, 1);
+  orv::RunSwitches correct = SwitchesFor(params), x87 = correct;
+  x87.law.Math = orv::LawMath::X87;
+  orv::ForceEvaluator evaluator;
+  double c = 0, x = 0;
+  for (auto _ : state) {
+    c += MicrosPerStepWith(evaluator, start, correct, 2);
+    x += MicrosPerStepWith(evaluator, start, x87, 2);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["correct_us"] = c / n;
+  state.counters["x87_us"] = x / n;
+  state.counters["speed"] = x / c;
+}
+
 // One untimed step on every CPU, which wakes the law threads before the
 // timed ones: they fall asleep during a one-thread step, and waking them is
 // what a run pays once, at its start (BM_RunOf200), not in every step. On a
@@ -414,6 +448,8 @@ BENCHMARK(BM_StepWithOwnEvaluator)
     ->Arg(-1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// params as for BM_FastStep, at spacing 1.
+BENCHMARK(BM_CorrectAgainstX87)->ArgName("params")->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 // present: how many of the 100 slots hold a taon (equal groups, spacing 1).
 BENCHMARK(BM_EveryCpuAgainstOne)->ArgName("present")->Arg(100)->Arg(25)->Arg(10)->UseRealTime();
 BENCHMARK(BM_EveryCpuAgainstIndependentThreads)->ArgName("present")->Arg(100)->UseRealTime();

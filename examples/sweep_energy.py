@@ -1,13 +1,28 @@
 """The final kinetic energy of the cloud against its parameter A1, one run per
-value, on the cores of this machine or on a Dask cluster."""
+value, on the cores of this machine or on a Dask cluster.
+
+Needs the module orvanta (Debian package python3-orvanta), NumPy and
+matplotlib (python3-matplotlib); --scheduler needs dask.distributed
+(python3-distributed)."""
 
 import argparse
+import importlib
 import pathlib
+import sys
 
-import matplotlib.pyplot as plt
-import numpy as np
 
-import orvanta
+def needed(module, package):
+    """The module, or the end of the script with the package to install."""
+    try:
+        return importlib.import_module(module)
+    except ModuleNotFoundError as missing:
+        sys.exit(f"sweep_energy.py: {missing}; install the Debian package {package} "
+                 f"(sudo apt install {package})")
+
+
+plt = needed("matplotlib.pyplot", "python3-matplotlib")
+np = needed("numpy", "python3-numpy")
+orvanta = needed("orvanta", "python3-orvanta")
 
 
 def final_energy(item):

@@ -66,7 +66,16 @@ void CheckOpen(const std::string& path, const std::string& bytes) {
   }
   FUZZ_CHECK(opened.loaded, "an existing file was not loaded");
   if (opened.checkpoint) {
-    FUZZ_CHECK(CheckpointBytes(s) == bytes, "a checkpoint does not write back as its bytes");
+    // A checkpoint of version 1 (no math field, x87 math) is written back in
+    // the current layout.
+    const std::string again = CheckpointBytes(s, opened.checkpointMath);
+    if (bytes.size() == again.size()) {
+      FUZZ_CHECK(again == bytes, "a checkpoint does not write back as its bytes");
+    } else {
+      FUZZ_CHECK(bytes.size() == static_cast<std::size_t>(CheckpointVersion1Size) &&
+                     opened.checkpointMath == LawMath::X87,
+                 "a checkpoint of another size was taken, or not as version 1 with x87 math");
+    }
   } else {
     FUZZ_CHECK(s.StepCount == 0, "a plain record kept a step counter");
     GlobalState plain;
@@ -83,7 +92,7 @@ std::string StepOf(GlobalState& a, const RunSwitches& sw) {
   } catch (const StepFailure& f) {
     return f.what();
   }
-  return CheckpointBytes(a);
+  return CheckpointBytes(a, sw.law.Math);
 }
 
 }  // namespace
@@ -117,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GlobalState s;
   FUZZ_CHECK(OpenEnsemble(s, path, OpenForRunner).checkpoint, "a whole checkpoint was refused");
   GlobalState copy;
-  LoadCheckpoint(copy, CheckpointBytes(s));
+  LoadCheckpoint(copy, CheckpointBytes(s, LawMath::Correct));
   RunSwitches sw;
   sw.boundary = static_cast<BoundaryMode>(data[size - 1] % 5);
   sw.Blockade = (data[size - 1] & 0x80) != 0;

@@ -33,9 +33,15 @@ inline constexpr const char* Parameters =
 inline constexpr const char* Step =
     "The step counter: the number of the last step made, -2147483648 .. 2147483647.";
 
+inline constexpr const char* Math =
+    "The law's math of this ensemble's runs: 'correct' (exp and ln correctly rounded, the\n"
+    "same bits on every x86-64 CPU; the default from version 2.0) or 'x87' (the bits of\n"
+    "version 1.1). Loading a checkpoint takes the math that made it (a checkpoint of\n"
+    "version 1.1: 'x87'); run(math=...) sets it; save_checkpoint() records it.";
+
 inline constexpr const char* Run =
     "run(self, /, steps, *, boundary='atomstand', blockade=False, cool=False, "
-    "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None)\n--\n\n"
+    "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None, math=None)\n--\n\n"
     "Makes `steps` steps, bit for bit those of orvanta-run and the window with the same\n"
     "switches, and returns the number made. The run goes on from the step counter and the\n"
     "Next arrays as they stand, with the GIL released.\n\n"
@@ -70,7 +76,11 @@ inline constexpr const char* Run =
     "          (1 .. 2147483647).\n"
     "on_frame  None, or a callable called as on_frame(ensemble) with the GIL held; a false\n"
     "          result other than None (False, numpy.False_, 0) stops the run there, an\n"
-    "          exception it raises stops the run and goes on to the caller.\n\n"
+    "          exception it raises stops the run and goes on to the caller.\n"
+    "math      None: the ensemble's own (its .math); 'correct': exp and ln correctly rounded,\n"
+    "          the same bits on every x86-64 CPU (the default from version 2.0); 'x87': the\n"
+    "          bits of version 1.1, from the CPU's x87 instructions. The ensemble keeps it,\n"
+    "          and its checkpoints record it.\n\n"
     "A floating-point error raises orvanta.FloatingPointError (with .step and .kind) and\n"
     "leaves the ensemble at the step before. Ctrl-C, or _thread.interrupt_main(), stops the\n"
     "run after the step in progress and raises KeyboardInterrupt; the ensemble holds the\n"

@@ -26,7 +26,8 @@ Ensemble EmptyEnsemble() {
 
 Ensemble LoadEnsemble(const std::string& path) {
   Ensemble e = EmptyEnsemble();
-  OpenEnsemble(e.state, path, OpenForRunner);
+  const OpenedEnsemble opened = OpenEnsemble(e.state, path, OpenForRunner);
+  if (opened.checkpoint) e.math = opened.checkpointMath;
   return e;
 }
 
@@ -37,7 +38,7 @@ PlacedFile SaveEnsemble(Ensemble& e, const std::string& path) {
 }
 
 PlacedFile SaveCheckpoint(const Ensemble& e, const std::string& path) {
-  return WriteCheckpointFile(e.Access(), path);
+  return WriteCheckpointFile(e.Access(), e.math, path);
 }
 
 }  // namespace orv::python

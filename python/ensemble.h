@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/global.h"
+#include "core/lawmath.h"
 #include "core/lawfast.h"
 #include "io/files.h"
 
@@ -38,6 +39,10 @@ struct Ensemble {
   // change the state until they stop. Only changed with the GIL held.
   bool stepping = false;
   KeptEvaluator evaluator;
+  // The law's math of its runs: that of the checkpoint it was loaded from, or
+  // correctly rounded; a run given another keeps it from then on, so that its
+  // checkpoints record the math that made them.
+  LawMath math = LawMath::Correct;
 
   // The state for Python code; throws RuntimeError while steps are made.
   GlobalState& Access();

@@ -67,6 +67,17 @@ int ThreadsOf(py::handle value) {
   return threads;
 }
 
+// None: the ensemble's own math.
+LawMath MathOf(const py::object& value, LawMath own) {
+  if (value.is_none()) return own;
+  if (!py::isinstance<py::str>(value)) {
+    throw py::type_error("math must be 'correct', 'x87' or None, not " + TypeName(value));
+  }
+  const auto math = LawMathNamed(value.cast<std::string>());
+  if (!math) throw py::value_error("math must be 'correct' or 'x87'");
+  return *math;
+}
+
 int32_t EveryOf(py::handle value) {
   const int32_t every = Int32Of(value, "every", INT32_MIN, INT32_MAX);
   if (every < 1) throw py::value_error("every must be at least 1");
@@ -77,7 +88,7 @@ int32_t EveryOf(py::handle value) {
 // nothing and changes nothing.
 int32_t Run(py::object self, const py::object& steps, const std::string& boundary, bool blockade,
             bool cool, bool expPart, bool taoscope, const py::object& threads,
-            const py::object& every, py::object onFrame) {
+            const py::object& every, py::object onFrame, const py::object& math) {
   if (!py::isinstance<Ensemble>(self)) {
     throw py::type_error("run() needs an orvanta.Ensemble, not " + TypeName(self));
   }
@@ -88,12 +99,16 @@ int32_t Run(py::object self, const py::object& steps, const std::string& boundar
   rq.switches.Cool = cool;
   rq.switches.law.ExpPartOn = expPart;
   rq.switches.law.TaoscopeOn = taoscope;
+  Ensemble& e = self.cast<Ensemble&>();
+  rq.switches.law.Math = MathOf(math, e.math);
   rq.threads = ThreadsOf(threads);
   rq.every = EveryOf(every);
   if (!onFrame.is_none() && PyCallable_Check(onFrame.ptr()) == 0) {
     throw py::type_error("on_frame must be callable or None, not " + TypeName(onFrame));
   }
   rq.onFrame = std::move(onFrame);
+  e.Access();  // not while it runs in another thread
+  e.math = rq.switches.law.Math;
   return RunEnsemble(std::move(self), rq);
 }
 
@@ -111,11 +126,14 @@ std::string Describe(const Ensemble& e) {
 Ensemble CopyOf(const Ensemble& e) {
   Ensemble c;
   c.state = e.Access();
+  c.math = e.math;
   return c;
 }
 
 void SetState(Ensemble& e, const py::bytes& state) {
-  e.Access() = FromSnapshot(state.cast<std::string>());
+  Snapshotted s = FromSnapshot(state.cast<std::string>());
+  e.Access() = s.state;
+  e.math = s.math;
 }
 
 // Pickle and copy rebuild the ensemble through orvanta._copy, by a name any
@@ -123,7 +141,7 @@ void SetState(Ensemble& e, const py::bytes& state) {
 // __setstate__ for a constructor, which an ensemble made by __new__ ignores.)
 py::tuple Reduce(const Ensemble& e) {
   const py::object rebuild = py::module_::import("orvanta._copy").attr("ensemble_from_state");
-  return py::make_tuple(rebuild, py::make_tuple(py::bytes(Snapshot(e.Access()))));
+  return py::make_tuple(rebuild, py::make_tuple(py::bytes(Snapshot(e.Access(), e.math))));
 }
 
 // Ensemble.__new__ makes the whole ensemble, so that no way of making one
@@ -178,7 +196,14 @@ void DefineEnsemble(py::module_& m) {
       .def("run", &Run, py::arg("steps"), py::kw_only(), py::arg("boundary") = "atomstand",
            py::arg("blockade") = false, py::arg("cool") = false, py::arg("exp_part") = false,
            py::arg("taoscope") = false, py::arg("threads") = py::none(), py::arg("every") = 10,
-           py::arg("on_frame") = py::none(), doc::Run)
+           py::arg("on_frame") = py::none(), py::arg("math") = py::none(), doc::Run)
+      .def_property(
+          "math", [](const Ensemble& e) { return std::string(LawMathName(e.math)); },
+          [](Ensemble& e, const py::object& v) {
+            e.Access();
+            e.math = MathOf(v, e.math);
+          },
+          doc::Math)
       .def("_kinetic_energy", &EnergyArray, doc::KineticEnergy)
       .def(
           "save",

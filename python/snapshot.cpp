@@ -6,19 +6,20 @@
 
 namespace orv::python {
 
-std::string Snapshot(const GlobalState& state) {
-  return CheckpointBytes(state);
+std::string Snapshot(const GlobalState& state, LawMath math) {
+  return CheckpointBytes(state, math);
 }
 
-GlobalState FromSnapshot(const std::string& bytes) {
+Snapshotted FromSnapshot(const std::string& bytes) {
   try {
     CheckCheckpoint(bytes, "");
   } catch (const InOutError&) {
     throw pybind11::value_error("not an ensemble snapshot");
   }
-  GlobalState s;
-  s.SpiralView = false;
-  LoadCheckpoint(s, bytes);
+  Snapshotted s;
+  s.state.SpiralView = false;
+  LoadCheckpoint(s.state, bytes);
+  s.math = CheckpointMath(bytes);
   return s;
 }
 

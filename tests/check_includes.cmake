@@ -2,7 +2,7 @@
 # of the core library. Run with -DROOT=<source tree>; fails with the file and
 # the include that reach too far.
 #
-#   core                 core
+#   core                 core (core/math, its exp and ln, is part of it)
 #   figures, io, view    core
 #   app                  core, figures, io, view
 #   cli                  anything but ui

@@ -3,9 +3,12 @@
 # switch sets and keeps what it writes (output ensemble, trajectory, energy
 # log) in the new folder OUT. Two builds that compute the same bits leave
 # folders that `diff -r` finds equal; CI compares the Debian 12 and Debian 13
-# builds this way.
+# builds this way, and the runner on this CPU with the same runner under
+# QEMU's x86-64 emulation (tools/qemu-check.sh).
 #
 # Usage: tools/bits-probe.sh BUILD OUT
+# RUNNER_WRAPPER (a space-separated command, such as "qemu-x86_64 -cpu max")
+# runs the runner through it; PROBE_STEPS sets the steps of each run (150).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
@@ -28,7 +31,8 @@ for example in "$root"/examples/*.ato; do
     label=${set%%|*}
     read -r -a switches <<<"${set#*|}"
     base=$out/$name-$label
-    "$runner" -q -n 150 "${switches[@]}" -o "$base.ato" --trajectory "$base.xyz" --every 50 \
+    # shellcheck disable=SC2086
+    ${RUNNER_WRAPPER:-} "$runner" -q -n "${PROBE_STEPS:-150}" "${switches[@]}" -o "$base.ato" --trajectory "$base.xyz" --every 50 \
       --log "$base.log" "$example" || echo "status $?" >"$base.status"
   done
 done

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs inside a second brand-new Debian root (tools/deb-check.sh), with the
-# packages that the first one built in /debs: installs them as a user does
-# (apt install ./*.deb), checks the programs, the module, the window under X,
-# the manual page and the desktop's databases, then removes them and checks
-# that nothing of them is left. Last, in the checkout in /orvanta, the module
-# with pip into a virtual environment, with the commands of docs/python.md.
+# Runs inside a second brand-new Debian root (tools/deb-check.sh), with what
+# the first one made in /debs: a user with sudo runs the commands of the
+# README's Installing as they stand (/install-commands.sh) in a copy of the
+# checkout, which build and install the packages; then the programs, the
+# module, the window under X, the manual page and the desktop's databases
+# are checked, and the packages removed, with nothing of them left. Last,
+# in the checkout in /orvanta, the module with pip into a virtual
+# environment, with the commands of docs/python.md.
 # Usage: deb-check-install.sh VERSION DISPLAY_NUMBER
 set -euo pipefail
 version=$1
@@ -23,29 +25,41 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/config
 
 # Every path of the root but the kernel's, the temporary ones, apt's and
 # dpkg's bookkeeping, which installing anything changes, and man's cache of
-# formatted pages, which man-db's daily job clears of pages unread for a week.
+# formatted pages, which man-db's daily job clears of pages unread for a week,
+# and the users' homes.
 inventory() {
   find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
     -o -path /debs -o -path /var/log -o -path /var/cache/apt -o -path /var/cache/debconf \
-    -o -path /var/cache/man \
+    -o -path /var/cache/man -o -path /home \
     -o -path /var/lib/apt -o -path '/var/lib/dpkg/*-old' -o -path /root \) -prune -o -print |
     sort
 }
 
-step "the tools of the checks (not part of the packages): Xvfb, xdotool, man, gio"
+step "the tools of the checks (not part of the packages): Xvfb, xdotool, man, gio, sudo, useradd"
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends xvfb xauth xdotool man-db libglib2.0-bin >/dev/null
+# useradd comes with passwd, which a bare Debian 13 root lacks.
+apt-get install -y -qq --no-install-recommends xvfb xauth xdotool man-db libglib2.0-bin sudo \
+  passwd >/dev/null
+# A user with sudo, as on a desktop machine, with the checkout in /tmp (the
+# build folders it makes are no package's files either).
+useradd --create-home --shell /bin/bash builder
+echo 'builder ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/builder
+mkdir -p /tmp/builder
+cp -a /orvanta /tmp/builder/orvanta
+chown -R builder: /tmp/builder
 inventory >"$work/before.txt"
 dpkg-query -W -f='${Package}\n' | sort >"$work/packages-before.txt"
 
-step "apt install ./orvanta_${version}_amd64.deb ./python3-orvanta_${version}_amd64.deb (the README's command)"
-cd /debs
-apt install -y -q "./orvanta_${version}_amd64.deb" "./python3-orvanta_${version}_amd64.deb" \
-  >"$work/apt-install.log" 2>&1 || {
-  cat "$work/apt-install.log" >&2
-  fail "apt install of the packages"
+step "the README's Installing as a user with sudo"
+runuser -l builder -c 'cd /tmp/builder/orvanta && bash -e /install-commands.sh' \
+  >"$work/install-commands.log" 2>&1 || {
+  tail -n 60 "$work/install-commands.log" >&2
+  fail "the README's Installing as a user with sudo"
 }
-cd /
+for package in orvanta python3-orvanta; do
+  [ "$(dpkg-query -W -f='${Status}' "$package")" = "install ok installed" ] || fail "$package is not installed"
+done
+echo "built and installed as builder"
 mapfile -t owned < <(dpkg -L orvanta python3-orvanta | sort -u)
 
 step "versions"
@@ -146,10 +160,11 @@ if [ ${#left[@]} -ne 0 ]; then
   printf '  %s\n' "${left[@]}" >&2
   fail "left behind after the removal"
 fi
-# What else is new belongs to packages that apt keeps because an installed
-# package recommends them; they are named, not failed.
-kept=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/packages-before.txt" - | tr '\n' ' ')
-echo "nothing of Orvanta is left; $(grep -c . <<<"$new" || true) other new paths come with the packages that apt keeps: ${kept:-none}"
+# What else is new belongs to the build's dependencies, which the build-dep
+# command installed, and to packages that apt keeps because an installed
+# package recommends them; they are counted, not failed.
+kept=$(dpkg-query -W -f='${Package}\n' | sort | comm -13 "$work/packages-before.txt" - | grep -c . || true)
+echo "nothing of Orvanta is left; $(grep -c . <<<"$new" || true) other new paths come with the $kept packages that apt keeps"
 
 step "pip install . into a virtual environment, as docs/python.md gives it"
 apt install -y cmake g++ python3-dev python3-numpy python3-cloudpickle python3-venv \

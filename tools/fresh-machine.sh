@@ -3,10 +3,11 @@
 #
 # Makes a root of RELEASE (bookworm = Debian 12, trixie = Debian 13) that holds
 # nothing but apt, clones this checkout's committed state into it and, inside
-# it as root with a clean environment, runs the README's test command
-# (tools/test.sh), then its start command (tools/start.sh) with the offscreen
-# platform until the window is up, then the built program on a virtual X
-# display with the xcb platform until its window is mapped, then the fuzz
+# it as root with a clean environment, runs the README's commands in the
+# README's order: the start command (tools/start.sh) with the offscreen
+# platform until the window is up, the test command (tools/test.sh), the
+# start command again on a virtual X display with the xcb platform until its
+# window is mapped, then a benchmark of docs/performance.md, then the fuzz
 # stage for a few seconds a target (its clang build needs packages of its
 # own), and last the runner over the sample ensembles (tools/bits-probe.sh),
 # whose outputs CI compares between the releases. Any failure is printed and
@@ -59,51 +60,83 @@ set -uo pipefail
 cd /orvanta
 step() { echo; echo "---- fresh machine: $*"; }
 
+# The README's start command, in the background until the window is up
+# (UP_CHECK, run every second, says so), then ended; $1 names the run.
+start_until_up() {
+  local name=$1 up_check=$2 starter up=0
+  bash tools/start.sh >"/tmp/$name.log" 2>&1 &
+  starter=$!
+  for _ in $(seq 1 900); do
+    if ! kill -0 "$starter" 2>/dev/null; then break; fi
+    if $up_check; then
+      up=1
+      break
+    fi
+    sleep 1
+  done
+  if [ "$up" -eq 1 ]; then "${after_up:-true}"; fi
+  kill "$starter" 2>/dev/null
+  wait "$starter" 2>/dev/null
+  if [ "$up" -ne 1 ]; then
+    tail -n 40 "/tmp/$name.log" >&2
+    echo "FAILED: bash tools/start.sh ($name) did not bring the window up" >&2
+    exit 1
+  fi
+  echo "the window came up"
+}
+
+# Offscreen, the window is up once the program has loaded its platform
+# plugin and is still running a few seconds later.
+offscreen_up() {
+  local comm pid
+  # No pgrep: procps comes only with the packages the start command installs.
+  for comm in /proc/[0-9]*/comm; do
+    [ "$(cat "$comm" 2>/dev/null)" = orvanta ] || continue
+    pid=${comm#/proc/}
+    pid=${pid%/comm}
+    grep -q libqoffscreen "/proc/$pid/maps" 2>/dev/null || continue
+    sleep 3
+    kill -0 "$pid" 2>/dev/null
+    return
+  done
+  return 1
+}
+
+# Under X, once a window of that name is mapped.
+x_up() {
+  DISPLAY=":$display" xdotool search --onlyvisible --name '^Orvanta$' >/dev/null 2>&1
+}
+x_picture() {
+  sleep 2
+  DISPLAY=":$display" import -window root /fresh-window.png
+}
+
+# The README's order: start, test, start again. The first start installs
+# what is missing; a brand-new root has no X server before that, so that
+# start is offscreen and the second one on a virtual X display.
+step "the README's start command: bash tools/start.sh (offscreen, until the window is up)"
+QT_QPA_PLATFORM=offscreen start_until_up start-first offscreen_up
+
 step "the README's test command: bash tools/test.sh"
 if ! bash tools/test.sh; then
   echo "FAILED: bash tools/test.sh" >&2
   exit 1
 fi
 
-step "the README's start command: bash tools/start.sh (offscreen, until the window is up)"
-QT_QPA_PLATFORM=offscreen bash tools/start.sh >/tmp/start.log 2>&1 &
-starter=$!
-# The window is up once the program has loaded its platform plugin and is
-# still running a few seconds later.
-up=0
-for _ in $(seq 1 600); do
-  if ! kill -0 "$starter" 2>/dev/null; then break; fi
-  pid=$(pgrep -x orvanta | head -n1 || true)
-  if [ -n "$pid" ] && grep -q libqoffscreen "/proc/$pid/maps" 2>/dev/null; then
-    sleep 3
-    if kill -0 "$pid" 2>/dev/null; then up=1; fi
-    break
-  fi
-  sleep 1
-done
-kill "$starter" 2>/dev/null
-wait "$starter" 2>/dev/null
-if [ "$up" -ne 1 ]; then
-  tail -n 40 /tmp/start.log >&2
-  echo "FAILED: bash tools/start.sh did not bring the window up" >&2
-  exit 1
-fi
-echo "the window came up"
-
-step "the window on an X display with the xcb platform"
+step "the README's start command again, on an X display with the xcb platform"
 Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
 for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.2; done
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb ./build/orvanta >/tmp/xcb.log 2>&1 &
-program=$!
-if ! DISPLAY=":$display" timeout 60 xdotool search --sync --onlyvisible --name '^Orvanta$' >/dev/null; then
-  tail -n 40 /tmp/xcb.log >&2
-  echo "FAILED: the window did not appear under X with the xcb platform" >&2
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb after_up=x_picture start_until_up start-again x_up
+
+step "the benchmarks of docs/performance.md after the start command"
+if ! cmake --build build -j "$(nproc)" >/tmp/bench-build.log 2>&1 ||
+  ! build/bench/step_bench --benchmark_filter='BM_FastStepPresent/present:10/' \
+    --benchmark_min_time=0.05 >/tmp/bench.log 2>&1; then
+  tail -n 40 /tmp/bench-build.log /tmp/bench.log >&2
+  echo "FAILED: the benchmark commands after the start command" >&2
   exit 1
 fi
-sleep 2
-DISPLAY=":$display" import -window root /fresh-window.png
-kill "$program" 2>/dev/null
-echo "the window appeared under X"
+grep BM_FastStepPresent /tmp/bench.log
 
 step "the fuzz stage's build and a short run of every target: FUZZ_SECONDS=5 bash tools/fuzz.sh"
 if ! FUZZ_SECONDS=5 bash tools/fuzz.sh; then

@@ -31,7 +31,7 @@ mkdir -p "$build/artifacts" "$build/logs"
 # Fuzzes target $1 over a fresh copy of its seeds; its output goes to its log.
 fuzz_one() {
   local t=$1 corpus="$build/corpus/$1" max_len=8192
-  # A checkpoint is 15320 bytes: room for it and for a few bytes beyond.
+  # A checkpoint is 15324 bytes: room for it and for a few bytes beyond.
   if [ "$t" = checkpoint ]; then max_len=16384; fi
   rm -rf "$corpus"
   "$build/fuzz/fuzz_${t}_seeds" --write-seeds "$corpus" >/dev/null

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orvanta and starts the window.
+# build/ is configured as the test command configures it (tools/lib/configure.sh),
+# so the two run in either order; this one builds only the window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/configure.sh
+source "$root/tools/lib/configure.sh"
 bash "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=OFF
+orvanta_configure "$root" "$root/build"
 cmake --build "$root/build" -j "$(nproc)" --target orvanta
-exec "$root/build/orvanta"
+exec "$root/build/orvanta" "$@"

@@ -23,9 +23,43 @@
 #   15-scale-2-editor.png    QT_SCALE_FACTOR=2: File > New
 #   16-scale-1.5-taon-view.png  QT_SCALE_FACTOR=1.5: as 11
 #
+# and what the screen shows is what the window does (NAME-run-panel.png beside
+# 01, 17, 18 and 22 is the run panel enlarged three times):
+#
+#   17-typed-dt-used-by-step.png  dt typed as 0 and F9 pressed in the field at
+#                            once: step 1, and slot 1 stays at X = -1.999
+#   18-saved-a3-read-back.png  A3 typed as 2.5, Ctrl+S in the field, the file
+#                            opened again: A3 reads 2.5
+#   19-step-keys-from-energy.png  F9 three times in the active energy window
+#   20-f10-file-menu.png     F10: the "File" menu, its letters underlined
+#   21-alt-t-tools-menu.png  Alt+T: the "Tools" menu
+#   22-cut-numbers-marked.png  dt 0.000123456789123, B1 0.123456 and G3
+#                            -12345.678 typed and left: each shows its start and
+#                            an ellipsis
+#   23a-step-then-picture-click.png  a step, 5 typed into dt, a click on the
+#                            picture: the field is left, the picture has the focus
+#   23b-ctrl-z-reverts-the-run.png  then Ctrl+Z: Revert Run, X = -1.999 again
+#   24-main-in-front-of-help.png  F1, then a click on the main window: it
+#                            comes in front of the help
+#   25-russian-help-from-help.png  Ctrl+F1 pressed in the help window
+#   26-save-as-dialog.png    Alt+F, A: the dialog captioned "Save As"
+#   27-save-as-replaced-without-question.png  the example's own name chosen:
+#                            replaced without a question
+#   28-error-box.png         dt typed as 1.2.3 and F9: the box captioned "Error"
+#   29-record-trajectory-question.png  Tools > Record Trajectory: the K question
+#                            captioned "Record Trajectory"
+#   30-editor-yes-bad-field.png  File > New, slot 1's X typed as 7, Y as 1.2.3,
+#                            Alt+Y: the message
+#   31-editor-yes-stored-x.png  the editor cancelled: slot 1 shows X = 7 and its
+#                            former Y (the fields before the bad one are stored)
+#
+# The spiral of a fresh start (01) shows dt 0: the time step from before the
+# start-up's default of 0.001, which no step at the spiral uses.
+#
 # Usage: tools/window-tour.sh BUILD_DIR OUT_DIR
 # With TOUR_DISPLAY=N the server takes display :N instead of a free one.
-# Needs Xvfb, xdotool and ImageMagick's import (tools/debian-packages.txt).
+# Needs Xvfb, xdotool, ImageMagick's import and openbox, the window manager
+# (tools/debian-packages.txt); without openbox the windows go unmanaged.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -41,9 +75,11 @@ out=$(cd "$2" && pwd)
 
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 cleanup() {
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -70,6 +106,15 @@ for _ in $(seq 100); do
 done
 [[ -s "$work/display" ]] || { echo "$0: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
+# A window manager, as on a desktop: it gives the focus to the window clicked
+# or activated, keeps a dialog above its window and draws the captions.
+if command -v openbox >/dev/null; then
+  XDG_CONFIG_HOME="$work/wm" openbox >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+else
+  echo "$0: no openbox: the windows go unmanaged" >&2
+fi
 export QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/config"  # a fresh configuration: no start file yet
 mkdir -p "$XDG_CONFIG_HOME"
@@ -79,6 +124,21 @@ shot() {
   sleep "${2:-1}"
   import -window root "$out/$1"
   echo "$out/$1"
+}
+
+# The run panel of the main window, cut from a picture of the window and
+# enlarged three times, so that its small numbers can be read: NAME.png
+# beside the screenshot NAME.
+panel_zoom() {
+  local name=${1%.png} scale=${QT_SCALE_FACTOR:-1}
+  import -window "$window" "$work/window.png"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local w h
+  w=$(awk -v s="$scale" 'BEGIN { printf "%d", 273 * s }')
+  h=$(awk -v s="$scale" 'BEGIN { printf "%d", 182 * s }')
+  convert "$work/window.png" -crop "${w}x${h}+$((WIDTH - w))+$((HEIGHT - h))" +repage \
+    -scale 300% "$out/$name-run-panel.png"
+  echo "$out/$name-run-panel.png"
 }
 
 # The main window's X window, once it is mapped.
@@ -104,9 +164,14 @@ click_from_corner() {
   xdotool mousemove --window "$id" $((width - dx)) $((height - dy)) click 1
 }
 
-# Without a window manager the keyboard goes where the focus is put.
+# Gives the window the focus: through the window manager, or without one
+# straight to the window.
 focus() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  if [[ -n "$wm_pid" ]]; then
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+  fi
 }
 
 start() {
@@ -124,6 +189,7 @@ stop() {
 start
 window=$(main_window)
 shot 01-spiral-at-start.png 2
+panel_zoom 01-spiral-at-start.png
 stop
 
 # An example, given on the command line.
@@ -202,7 +268,7 @@ start "$work/long/big.ato"
 window=$(main_window)
 shot 08-commentary-too-long.png 2
 # The message box is a window of its own: OK with Return there.
-box=$(xdotool search --onlyvisible --name 'Orvanta' | grep -vx "$window" | tail -1 || true)
+box=$(xdotool search --onlyvisible --name '^Information$' | tail -1 || true)
 [[ -n "$box" ]] && focus "$box"
 xdotool key Return
 sleep 1
@@ -275,4 +341,154 @@ focus "$window"
 sleep 1
 xdotool key F7 F9 F9 F9
 shot 16-scale-1.5-taon-view.png 2
+stop
+
+# What the screen shows is what the window does.
+unset QT_SCALE_FACTOR
+export XDG_CONFIG_HOME="$work/config-cases"
+mkdir -p "$XDG_CONFIG_HOME"
+cp "$work/cloud.ato" "$work/cases.ato"
+
+# Clicks at x, y of the run panel (at the bottom-right of the client area).
+in_panel() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" $((WIDTH - panel + $1)) $((HEIGHT - 182 + $2)) click 1
+}
+# Types text over the whole content of the field at x, y of the run panel;
+# the field keeps the focus.
+type_in_panel() {
+  in_panel "$1" "$2"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 40 -- "$3"
+}
+on_picture() {
+  xdotool mousemove --window "$window" 450 200 click 1
+}
+# The run panel's fields: dt (16, 32), the group fields at 30 + 136 + 40 (g - 1),
+# 24 (letter).
+dt_at=(40 43)
+group_at() { echo $((30 + 136 + 40 * ($1 - 1) + 12)) $((24 * $2 + 11)); }
+
+start "$work/cases.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+# A double click on the time label (32, 16) shows the step counter.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH - panel + 40)) $((HEIGHT - 182 + 22)) click --repeat 2 1
+type_in_panel "${dt_at[@]}" 0
+xdotool key F9
+shot 17-typed-dt-used-by-step.png 1
+panel_zoom 17-typed-dt-used-by-step.png
+
+type_in_panel "${dt_at[@]}" 0.001
+# shellcheck disable=SC2046
+type_in_panel $(group_at 3 0) 2.5
+xdotool key ctrl+s
+sleep 0.5
+stop
+start "$work/cases.ato"
+window=$(main_window)
+focus "$window"
+shot 18-saved-a3-read-back.png 2
+panel_zoom 18-saved-a3-read-back.png
+
+xdotool key ctrl+e
+sleep 1
+energy=$(xdotool search --onlyvisible --name '^Energy' | head -1 || true)
+[[ -n "$energy" ]] && focus "$energy"
+xdotool key F9 F9 F9
+shot 19-step-keys-from-energy.png 1
+xdotool key ctrl+z
+[[ -n "$energy" ]] && xdotool windowclose "$energy" 2>/dev/null || true
+sleep 0.5
+
+focus "$window"
+on_picture
+xdotool key F10
+shot 20-f10-file-menu.png 1
+xdotool key Escape Escape
+sleep 0.3
+xdotool key alt+t
+shot 21-alt-t-tools-menu.png 1
+xdotool key Escape Escape
+sleep 0.3
+
+type_in_panel "${dt_at[@]}" 0.000123456789123
+# shellcheck disable=SC2046
+type_in_panel $(group_at 1 1) 0.123456
+# shellcheck disable=SC2046
+type_in_panel $(group_at 3 5) -12345.678
+on_picture
+shot 22-cut-numbers-marked.png 1
+panel_zoom 22-cut-numbers-marked.png
+stop
+
+start "$work/cloud.ato"
+window=$(main_window)
+focus "$window"
+sleep 1
+xdotool key F9
+type_in_panel "${dt_at[@]}" 5
+on_picture
+shot 23a-step-then-picture-click.png 1
+xdotool key ctrl+z
+shot 23b-ctrl-z-reverts-the-run.png 1
+
+xdotool key F1
+sleep 1
+on_picture
+shot 24-main-in-front-of-help.png 1
+help=$(xdotool search --onlyvisible --name '^Orvanta Help' | head -1 || true)
+if [[ -n "$help" ]]; then
+  focus "$help"
+  xdotool key ctrl+F1
+  shot 25-russian-help-from-help.png 1
+  xdotool windowclose "$help" 2>/dev/null || true
+fi
+sleep 0.5
+
+focus "$window"
+on_picture
+xdotool key alt+f
+sleep 0.5
+xdotool key a
+shot 26-save-as-dialog.png 1
+xdotool key ctrl+a
+xdotool type --delay 20 -- "$work/cloud.ato"
+xdotool key Return
+shot 27-save-as-replaced-without-question.png 1
+
+type_in_panel "${dt_at[@]}" 1.2.3
+xdotool key F9
+shot 28-error-box.png 1
+xdotool key Return
+sleep 0.5
+type_in_panel "${dt_at[@]}" 0.001
+on_picture
+
+xdotool key alt+t
+sleep 0.5
+xdotool key t
+shot 29-record-trajectory-question.png 1
+xdotool key Escape
+sleep 0.5
+
+xdotool key F2
+sleep 1
+editor=$(xdotool search --onlyvisible --name "^ Editing of gravon's or taon's values\$" | head -1 || true)
+if [[ -n "$editor" ]]; then
+  focus "$editor"
+  # The slot's fields X (240, 200) and Y (240, 224), 121 x 21.
+  xdotool mousemove --window "$editor" 300 210 click 1 key ctrl+a type 7
+  xdotool mousemove --window "$editor" 300 234 click 1 key ctrl+a type 1.2.3
+  xdotool key alt+y
+  shot 30-editor-yes-bad-field.png 1
+  xdotool key Return
+  sleep 0.5
+  focus "$editor"
+  xdotool key Escape
+fi
+shot 31-editor-yes-stored-x.png 1
 stop

@@ -14,6 +14,7 @@ _T = TypeVar("_T")
 _R = TypeVar("_R")
 _Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
 _Boundary = Literal["atomstand", "hot", "cold", "elcurrent1", "elcurrent2"]
+_Math = Literal["correct", "x87"]
 _LongDoubles = numpy.ndarray[Any, numpy.dtype[numpy.longdouble]]
 _Bools = numpy.ndarray[Any, numpy.dtype[numpy.bool_]]
 
@@ -67,7 +68,12 @@ class Ensemble:
         threads: int | None = None,
         every: int = 10,
         on_frame: Callable[[Ensemble], object] | None = None,
+        math: _Math | None = None,
     ) -> int: ...
+    @property
+    def math(self) -> _Math: ...
+    @math.setter
+    def math(self, value: _Math) -> None: ...
     def save(self, path: _Path) -> None: ...
     def save_checkpoint(self, path: _Path) -> None: ...
     def copy(self) -> Ensemble: ...

@@ -12,7 +12,7 @@ from ._orvanta import Ensemble, _TrajectoryReader
 class TrajectoryFrame:
     """One frame of a trajectory, its rows in the order of the file.
 
-    step and time (numpy.longdouble) as the frame names them, or None;
+    step (int) and time (numpy.longdouble) as the frame names them, or None;
     species the list of the rows' species names; slots the rows' slot numbers
     (numpy.int32), or None when the frame has no id column; positions and
     velocities (rows, 3) numpy.longdouble; parameters the 19 run parameters

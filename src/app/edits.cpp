@@ -29,4 +29,12 @@ void StoreSlot(GlobalState& s, int p, const SlotValues& values, bool present) {
   s.TaonPresent[p] = present ? 1 : 0;
 }
 
+void StoreSlotTexts(GlobalState& s, int p, const std::array<std::string, 6>& texts, char sep,
+                    bool present) {
+  Extended* const values[] = {&s.TaonX[p],  &s.TaonY[p],  &s.TaonZ[p],
+                              &s.TaonUX[p], &s.TaonUY[p], &s.TaonUZ[p]};
+  for (std::size_t k = 0; k < texts.size(); ++k) *values[k] = ParseExtended(texts[k], sep);
+  s.TaonPresent[p] = present ? 1 : 0;
+}
+
 }  // namespace orv

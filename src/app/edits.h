@@ -34,4 +34,11 @@ using SlotValues = std::array<Extended, 6>;
 // current arrays; the Next and View copies are left alone.
 void StoreSlot(GlobalState& s, int p, const SlotValues& values, bool present);
 
+// Converts the six texts of slot p (1..100), in the editor's order, storing
+// each value right after its conversion, then the presence flag. The first
+// text that is no number throws ConvertError: the values before it are
+// stored, the others and the flag keep theirs.
+void StoreSlotTexts(GlobalState& s, int p, const std::array<std::string, 6>& texts, char sep,
+                    bool present);
+
 }  // namespace orv

@@ -75,6 +75,7 @@ OpenedEnsemble OpenEnsemble(GlobalState& s, std::string name, const OpenWay& way
   opened.checkpoint = checkpoint.has_value();
   if (!way.continuesCheckpoint) opened.damagedCheckpointNotice = DamagedCheckpointNotice(name);
   if (checkpoint) {
+    opened.checkpointMath = CheckpointMath(*checkpoint);
     LoadCheckpoint(s, *checkpoint);
   } else {
     UnpackTaonRecord(s);

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/global.h"
+#include "core/lawmath.h"
 
 namespace orv {
 
@@ -57,6 +58,7 @@ struct OpenedEnsemble {
   // only the record was asked for: "NAME: the reason; only its first 6296
   // bytes were opened, as an ensemble", for the caller to show.
   std::optional<std::string> damagedCheckpointNotice;
+  LawMath checkpointMath = LawMath::Correct;  // the math that made it, when it was
 };
 
 // Reads the record of the file `name` and unpacks it into the current, Next

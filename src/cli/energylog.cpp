@@ -21,8 +21,12 @@ std::string EnergyLogLine(const GlobalState& state) {
   return line;
 }
 
-EnergyLog::EnergyLog(std::string path) : file_(std::move(path)) {
-  file_.Append(std::string(EnergyLogHeader) + '\n');
+std::string EnergyLogMathLine(LawMath math) {
+  return "# math=" + std::string(LawMathName(math));
+}
+
+EnergyLog::EnergyLog(std::string path, LawMath math) : file_(std::move(path)) {
+  file_.Append(EnergyLogMathLine(math) + '\n' + EnergyLogHeader + '\n');
 }
 
 void EnergyLog::Write(const GlobalState& state) {

@@ -1,4 +1,5 @@
-// The energy log of a run (--log FILE.csv): a header line, then one line per
+// The energy log of a run (--log FILE.csv): a comment line that names the
+// law's math ("# math=correct"), a header line, then one line per
 // logged step with the step, the time step x dt, and the kinetic energy of
 // the present taons in total and per group, so that a batch run can be
 // plotted without a trajectory.
@@ -8,12 +9,17 @@
 #include <string>
 
 #include "core/global.h"
+#include "core/lawmath.h"
 #include "io/growingfile.h"
 
 namespace orv::cli {
 
 // "step,time,energy,energy_group1,energy_group2,energy_group3".
 extern const char* const EnergyLogHeader;
+
+// "# math=correct" or "# math=x87", without its line end: CSV readers skip it
+// as a comment (numpy.genfromtxt by default, pandas with comment="#").
+std::string EnergyLogMathLine(LawMath math);
 
 // The line of the state as it stands, without its line end; numbers as in a
 // trajectory frame (21 significant digits, which give back every bit, and a
@@ -28,7 +34,7 @@ std::string EnergyLogLine(const GlobalState& state);
 // file; the log then writes nothing more.
 class EnergyLog {
  public:
-  explicit EnergyLog(std::string path);
+  EnergyLog(std::string path, LawMath math);
 
   // Appends the line of the state; remembers its step.
   void Write(const GlobalState& state);

@@ -30,6 +30,7 @@ enum LongOnly {
   OptLog,
   OptCheckpoint,
   OptSpecies,
+  OptMath,
   OptPrint,
   OptHelp,
   OptVersion
@@ -51,6 +52,7 @@ const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
                               {"log", required_argument, nullptr, OptLog},
                               {"checkpoint", required_argument, nullptr, OptCheckpoint},
                               {"species", required_argument, nullptr, OptSpecies},
+                              {"math", required_argument, nullptr, OptMath},
                               {"print", no_argument, nullptr, OptPrint},
                               {"quiet", no_argument, nullptr, 'q'},
                               {"help", no_argument, nullptr, OptHelp},
@@ -134,6 +136,11 @@ Extended RealArgument(int value, const char* text) {
 BoundaryMode BoundaryArgument(const char* text) {
   if (const auto mode = BoundaryModeNamed(text)) return *mode;
   throw UsageError(std::string("--boundary: '") + text + "' is not one of " + BoundaryModeNames);
+}
+
+LawMath MathArgument(const char* text) {
+  if (const auto math = LawMathNamed(text)) return *math;
+  throw UsageError(std::string("--math: '") + text + "' is not one of correct | x87");
 }
 
 // A file name; an empty one would silently write nothing.
@@ -231,6 +238,9 @@ void Apply(RunOptions& o, int value, const char* arg) {
     case OptSpecies:
       o.species = SpeciesArgument(arg);
       break;
+    case OptMath:
+      o.math = MathArgument(arg);
+      break;
     case OptPrint:
       o.action = Action::Print;
       break;
@@ -285,6 +295,10 @@ const char* UsageText() {
          "      --cool             velocity damping\n"
          "      --exp-part         the exponential part in place of the G shape term\n"
          "      --taoscope         the Taoscope sign rule\n"
+         "      --math MATH        correct (default): exp and ln correctly rounded, the same\n"
+         "                         bits on every x86-64 CPU; x87: the bits of version 1.1,\n"
+         "                         from the CPU's x87 instructions (a checkpoint goes on with\n"
+         "                         the math that made it unless this is given)\n"
          "  -j, --threads N        worker threads for the law (default: as the taons need, at "
          "most\n"
          "                         the usable CPUs)\n"

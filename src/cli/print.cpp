@@ -25,11 +25,12 @@ std::string PrintedNumber(Extended v) {
 
 }  // namespace
 
-void PrintEnsemble(const GlobalState& state, std::FILE* out) {
+void PrintEnsemble(const GlobalState& state, LawMath math, std::FILE* out) {
   for (int k = 0; k < TRunParameters::Count; ++k) {
     std::fprintf(out, "%s = %s\n", ParameterNames[k],
                  PrintedNumber(state.RunParameters[k]).c_str());
   }
+  std::fprintf(out, "math = %s\n", std::string(LawMathName(math)).c_str());
   for (int j = 1; j <= state.TaonCount; ++j) {
     if (state.TaonPresent[j] == 0) continue;
     std::string row = std::to_string(j);

@@ -6,10 +6,11 @@
 #include <cstdio>
 
 #include "core/global.h"
+#include "core/lawmath.h"
 
 namespace orv::cli {
 
-void PrintEnsemble(const GlobalState& state, std::FILE* out);
+void PrintEnsemble(const GlobalState& state, LawMath math, std::FILE* out);
 
 // Flushes standard output: ExitOk when everything printed reached it, else
 // ExitFileError with a message (a full disk, a closed pipe), so that a

@@ -222,10 +222,11 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   CheckTargets(o);
   Recording recording("trajectory");
   Logging log("log");
+  const LawMath math = o.switches.law.Math;
   // Both are made and hold the start before either replaces a file, so a
   // run refused here leaves every former file as it was.
-  if (!o.trajectory.empty()) recording.Start(state, o.trajectory, o.species);
-  if (!o.log.empty()) log.Start(state, o.log);
+  if (!o.trajectory.empty()) recording.Start(state, o.trajectory, o.species, math);
+  if (!o.log.empty()) log.Start(state, o.log, math);
   recording.PutInPlace();
   log.PutInPlace();
   const auto start = Clock::now();
@@ -253,23 +254,29 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
     PackTaonRecord(state);
     return WriteTaonFile(state, o.output);
   });
-  attempt(o.checkpoint, [&] { return WriteCheckpointFile(state, o.checkpoint); });
+  attempt(o.checkpoint,
+          [&] { return WriteCheckpointFile(state, o.switches.law.Math, o.checkpoint); });
   if (failure) throw *failure;
   return r;
 }
 
 }  // namespace
 
-int RunSession(const RunOptions& o) {
+int RunSession(const RunOptions& given) {
   try {
-    CheckDistinctFiles(o);
+    CheckDistinctFiles(given);
   } catch (const UsageError& e) {
     Report(e.what());
     return ExitUsage;
   }
   GlobalState state;
+  RunOptions o = given;
   try {
-    OpenEnsemble(state, o.input, OpenForRunner);
+    const OpenedEnsemble opened = OpenEnsemble(state, o.input, OpenForRunner);
+    // A checkpoint goes on with the math that made it, unless told otherwise.
+    o.switches.law.Math = o.math              ? *o.math
+                          : opened.checkpoint ? opened.checkpointMath
+                                              : LawMath::Correct;
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;
@@ -277,7 +284,7 @@ int RunSession(const RunOptions& o) {
   if (o.dt) state.RunParameters.dt = *o.dt;
 
   if (o.action == Action::Print) {
-    PrintEnsemble(state, stdout);
+    PrintEnsemble(state, o.switches.law.Math, stdout);
     return FinishStandardOutput();
   }
 

@@ -4,8 +4,8 @@
 
 namespace orv {
 
-Extended Power(Extended x, Extended y) {
-  return PowerFromLog(y, std::log(x));
+Extended Power(Extended x, Extended y, LawMath math) {
+  return PowerFromLog(y, LawLn(math, x), math);
 }
 
 Extended TaoscopeSign(const LawSwitches& sw) {
@@ -27,26 +27,26 @@ std::array<GroupReciprocals, 4> Reciprocals(const TRunParameters& p) {
 
 // V = 2.5 - Power(x, 20) and L = ln x are evaluated where they appear, as the
 // plain law does: 7 powers and 2 logarithms per term.
-Extended ShapeTerm(Extended q, Extended w, Extended r) {
+Extended ShapeTerm(Extended q, Extended w, Extended r, LawMath m) {
   const Extended x = q * r;
-  return Power(x, (2.5L - Power(x, 20)) * Power(w * q * r, -1)) *
-         ((1 - std::log(x)) * (2.5L - Power(x, 20)) * Power(r, -2) * Power(w * q, -1) -
-          std::log(x) * Power(x, 18) * 200 * q);
+  return Power(x, (2.5L - Power(x, 20, m)) * Power(w * q * r, -1, m), m) *
+         ((1 - LawLn(m, x)) * (2.5L - Power(x, 20, m)) * Power(r, -2, m) * Power(w * q, -1, m) -
+          LawLn(m, x) * Power(x, 18, m) * 200 * q);
 }
 
-Extended ExponentialPart(Extended A, Extended G, Extended r) {
+Extended ExponentialPart(Extended A, Extended G, Extended r, LawMath m) {
   if (!(r > G)) return 0;
-  return A * G * ExpWeight * Power(ExpBase, -1) * Power(r - G, -2) *
-         std::exp(Power(ExpBase, -1) * -0.5L * G / (r - G));
+  return A * G * ExpWeight * Power(ExpBase, -1, m) * Power(r - G, -2, m) *
+         LawE(m, Power(ExpBase, -1, m) * -0.5L * G / (r - G));
 }
 
 Extended PairScalar(const GroupReciprocals& q, Extended A, Extended G, Extended r,
                     const LawSwitches& sw) {
   Extended phi[GTerm];
-  for (int t = 0; t < GTerm; ++t) phi[t] = ShapeTerm(q[t], ShapeWidth[t], r);
-  const Extended t5 = sw.ExpPartOn
-                          ? ExponentialPart(A, G, r)
-                          : -ShapeWeight[GTerm] * ShapeTerm(q[GTerm], ShapeWidth[GTerm], r);
+  for (int t = 0; t < GTerm; ++t) phi[t] = ShapeTerm(q[t], ShapeWidth[t], r, sw.Math);
+  const Extended t5 =
+      sw.ExpPartOn ? ExponentialPart(A, G, r, sw.Math)
+                   : -ShapeWeight[GTerm] * ShapeTerm(q[GTerm], ShapeWidth[GTerm], r, sw.Math);
   return CombineTerms(phi[0], phi[1], phi[2], phi[3], t5);
 }
 

@@ -12,13 +12,15 @@
 #include <cmath>
 
 #include "core/global.h"
+#include "core/lawmath.h"
 
 namespace orv {
 
-// The two switches of the window that the law reads.
+// The two switches of the window that the law reads, and its math.
 struct LawSwitches {
   bool ExpPartOn = false;   // G leaves the shape terms and drives the exponential part
   bool TaoscopeOn = false;  // pairs an even number of slots apart change sign
+  LawMath Math = LawMath::Correct;
 };
 
 // Constants of the law, each the nearest extended value of its decimal.
@@ -34,9 +36,10 @@ inline constexpr std::array<Extended, ShapeTermCount> ShapeWeight = {0.05L, 0.15
 // Index of the G term, the one the exponential part replaces.
 inline constexpr int GTerm = 4;
 
-// x to the power y as exp(y * ln x); defined for x > 0 only. ln 0 raises a
-// division by zero, ln of a negative number an invalid operation.
-Extended Power(Extended x, Extended y);
+// x to the power y as exp(y * ln x) in the chosen math; defined for x > 0
+// only. ln 0 raises a division by zero, ln of a negative number an invalid
+// operation.
+Extended Power(Extended x, Extended y, LawMath math);
 
 // +1 while the Taoscope is on, -1 otherwise.
 Extended TaoscopeSign(const LawSwitches& sw);
@@ -50,9 +53,9 @@ using GroupReciprocals = std::array<Extended, ShapeTermCount>;
 std::array<GroupReciprocals, 4> Reciprocals(const TRunParameters& p);
 
 // One shape term for reciprocal q, width w and distance r.
-Extended ShapeTerm(Extended q, Extended w, Extended r);
+Extended ShapeTerm(Extended q, Extended w, Extended r, LawMath math);
 // The exponential part for A and G of the partner's group; 0 unless r > G.
-Extended ExponentialPart(Extended A, Extended G, Extended r);
+Extended ExponentialPart(Extended A, Extended G, Extended r, LawMath math);
 // The pair scalar for a partner whose group has reciprocals q and parameters
 // A and G, at distance r.
 Extended PairScalar(const GroupReciprocals& q, Extended A, Extended G, Extended r,
@@ -73,8 +76,8 @@ inline int LawSlotCount(const GlobalState& state) {
 }
 
 // Power(x, y) from ln x: what Power computes once the logarithm is known.
-inline Extended PowerFromLog(Extended y, Extended lnx) {
-  return std::exp(y * lnx);
+inline Extended PowerFromLog(Extended y, Extended lnx, LawMath math) {
+  return LawE(math, y * lnx);
 }
 
 // Distance from the coordinate differences.

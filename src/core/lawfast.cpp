@@ -353,9 +353,9 @@ void PairList::Build(const ForceRequest& rq) {
   }
 }
 
-ForceEvaluator::ForceEvaluator() : math_(LawRoutines()) {}
+ForceEvaluator::ForceEvaluator() = default;
 
-ForceEvaluator::ForceEvaluator(const MathRoutines& m) : math_(m) {}
+ForceEvaluator::ForceEvaluator(const MathRoutines& m) : fixedMath_(&m) {}
 
 bool ForceEvaluator::Evaluate(const ForceRequest& request, ForceResult& result, int threads) {
   return EvaluateInto(request, &result, threads);
@@ -383,7 +383,8 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   const PoolLease lease;
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
-  Evaluation ev(request, *plan, pairs_, math_, result, terms_.data(), count);
+  const MathRoutines& math = fixedMath_ != nullptr ? *fixedMath_ : RoutinesFor(request.Law.Math);
+  Evaluation ev(request, *plan, pairs_, math, result, terms_.data(), count);
   if (count > 1) {
     pool->Run(count, [&ev](int participant) { ev.Run(participant); });
   } else {
@@ -392,9 +393,9 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   return !ev.Failed();
 }
 
-bool ForceEvaluator::PlanInputs::Matches(const TRunParameters& p, bool exp,
+bool ForceEvaluator::PlanInputs::Matches(const TRunParameters& p, bool exp, LawMath m,
                                          const std::array<bool, 4>& used) const {
-  if (exp != expOn || used != groups) return false;
+  if (exp != expOn || m != math || used != groups) return false;
   for (int k = 0; k < TRunParameters::Count; ++k) {
     if (!SameBits(p[k], parameters[k])) return false;
   }
@@ -404,11 +405,13 @@ bool ForceEvaluator::PlanInputs::Matches(const TRunParameters& p, bool exp,
 const ScalarPlan* ForceEvaluator::PlanFor(const ForceRequest& request) {
   const TRunParameters& p = *request.Parameters;
   const bool expOn = request.Law.ExpPartOn;
-  if (planMade_ && planInputs_.Matches(p, expOn, pairs_.usedGroups)) return &plan_;
+  const LawMath math = request.Law.Math;
+  if (planMade_ && planInputs_.Matches(p, expOn, math, pairs_.usedGroups)) return &plan_;
   planMade_ = false;
-  if (!MakeScalarPlan(p, expOn, pairs_.usedGroups, plan_)) return nullptr;
+  if (!MakeScalarPlan(p, expOn, math, pairs_.usedGroups, plan_)) return nullptr;
   planInputs_.parameters = p;
   planInputs_.expOn = expOn;
+  planInputs_.math = math;
   planInputs_.groups = pairs_.usedGroups;
   planMade_ = true;
   return &plan_;

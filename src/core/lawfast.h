@@ -3,9 +3,10 @@
 //
 // - One pair scalar serves the three components of a pair; how it is computed
 //   is told in core/lawfast_scalar.h.
-// - The exponential and the logarithm are the x87's own instructions inline
-//   (else the C library's kernels without their errno wrappers), each where it
-//   passes the check of core/mathkernels.h.
+// - The exponential and the logarithm are those of the request's math: the
+//   correctly rounded ones, or for version 1.1's bits the x87's own
+//   instructions inline (else the C library's kernels without their errno
+//   wrappers), each where it passes the check of core/mathkernels.h.
 // - Which pairs are needed is worked out once for each set of present taons
 //   and target slots, and kept while the next evaluations ask for the same;
 //   so is the plan of the pair scalars for each set of parameters and switches.
@@ -93,8 +94,8 @@ static_assert(sizeof(ForceTerms) == 32);
 class ForceEvaluator {
  public:
   ForceEvaluator();
-  // An evaluator on the routines m, which must outlive it, in place of the
-  // checked ones: what a benchmark counts the calls of a step with.
+  // An evaluator on the routines m, which must outlive it, in place of those
+  // of the request's math: what a benchmark counts the calls of a step with.
   explicit ForceEvaluator(const MathRoutines& m);
 
   // The forces on every target slot. Returns false when a floating-point flag
@@ -118,8 +119,10 @@ class ForceEvaluator {
   struct PlanInputs {
     TRunParameters parameters;
     bool expOn = false;
+    LawMath math = LawMath::Correct;
     std::array<bool, 4> groups{};
-    bool Matches(const TRunParameters& p, bool exp, const std::array<bool, 4>& used) const;
+    bool Matches(const TRunParameters& p, bool exp, LawMath m,
+                 const std::array<bool, 4>& used) const;
   };
   // The plan for the request's parameters, switches and groups, made anew
   // when they changed since the last evaluation; nullptr when its own
@@ -129,7 +132,7 @@ class ForceEvaluator {
   bool EvaluateInto(const ForceRequest& request, ForceResult* result, int threads);
 
   std::mutex mutex_;  // one evaluation at a time
-  const MathRoutines& math_;
+  const MathRoutines* fixedMath_ = nullptr;  // else those of the request's math
   PairList pairs_;
   bool planMade_ = false;  // plan_ was made from planInputs_
   PlanInputs planInputs_;

@@ -21,20 +21,21 @@ bool SameTerm(const TRunParameters& p, int a, int b, int t, bool expOn) {
   return t != GTerm || !expOn || SameBits(p.Group(a, LetterA), p.Group(b, LetterA));
 }
 
-void PlanGroup(const TRunParameters& p, int g, const GroupReciprocals& q, ScalarPlan& plan) {
+void PlanGroup(const TRunParameters& p, int g, const GroupReciprocals& q, LawMath math,
+               ScalarPlan& plan) {
   GroupPlan& gp = plan.groups[g];
   gp.A = p.Group(g, LetterA);
   gp.G = p.Group(g, LetterG);
   gp.q = q;
   for (int t = 0; t < plan.shapeTerms; ++t) {
     gp.wq[t] = ShapeWidth[t] * q[t];
-    gp.invWq[t] = Power(gp.wq[t], -1);
+    gp.invWq[t] = Power(gp.wq[t], -1, math);
     gp.wqIsQ[t] = SameBits(gp.wq[t], q[t]);
     gp.moderate[t] = std::isgreater(q[t], 0) && std::isless(q[t], Moderate) &&
                      std::isless(gp.invWq[t], Moderate);
   }
   if (plan.expOn) {
-    const Extended e = Power(ExpBase, -1);
+    const Extended e = Power(ExpBase, -1, math);
     gp.expFactor = gp.A * gp.G * ExpWeight * e;
     gp.expRate = e * -0.5L * gp.G;
   }
@@ -92,10 +93,16 @@ bool Vanishes(const GroupPlan& g, int t, Extended x, bool pairModerate) {
 // The exponential and logarithm of the scalar code. Where both inline x87
 // forms were chosen they are written in place, so that no call path is left
 // in the code and the values in flight can stay in the x87 registers (a call
-// may change every one of them); otherwise they go through the routines.
+// may change every one of them); the correctly rounded ones are called
+// directly, so that their inline parts are in place too; otherwise they go
+// through the routines.
 struct InlineMath {
   Extended Exp(Extended x) const { return X87Exp(x); }
   Extended Log(Extended x) const { return X87Log(x); }
+};
+struct CorrectMath {
+  Extended Exp(Extended x) const { return CorrectExp(x); }
+  Extended Log(Extended x) const { return CorrectLog(x); }
 };
 struct RoutineMath {
   const MathRoutines& m;
@@ -253,14 +260,29 @@ void BatchScalarsWith(const ScalarPlan& plan, const Math& m, const BatchGroups& 
   BatchScalarsWith(plan, InlineMath{}, groups, r, second, beta);
 }
 
+[[gnu::flatten]] Extended CorrectPairScalar(const ScalarPlan& plan, int g, Extended r) {
+  return PairScalarWith(plan, CorrectMath{}, g, r);
+}
+
+[[gnu::flatten]] void CorrectPairScalars(const ScalarPlan& plan, int a, int b, Extended r,
+                                         Extended& betaA, Extended& betaB) {
+  PairScalarsWith(plan, CorrectMath{}, a, b, r, betaA, betaB);
+}
+
+[[gnu::flatten]] void CorrectBatchScalars(const ScalarPlan& plan, const BatchGroups& groups,
+                                          const BatchReals& r, const BatchFlags& second,
+                                          BatchReals& beta) {
+  BatchScalarsWith(plan, CorrectMath{}, groups, r, second, beta);
+}
+
 bool InlinesBoth(const MathRoutines& m) {
   return m.InlineExp && m.InlineLog;
 }
 
 }  // namespace
 
-bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 4>& used,
-                    ScalarPlan& plan) {
+bool MakeScalarPlan(const TRunParameters& p, bool expOn, LawMath math,
+                    const std::array<bool, 4>& used, ScalarPlan& plan) {
   plan.expOn = expOn;
   plan.shapeTerms = expOn ? GTerm : ShapeTermCount;
   for (int a = 1; a <= 3; ++a) {
@@ -278,19 +300,22 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 
   ClearFloatFlags();
   const std::array<GroupReciprocals, 4> q = Reciprocals(p);
   for (int g = 1; g <= 3; ++g) {
-    if (used[g]) PlanGroup(p, g, q[g], plan);
+    if (used[g]) PlanGroup(p, g, q[g], math, plan);
   }
   FloatError::Kind kind;
   return !RaisedFloatError(kind);
 }
 
 Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r) {
+  if (m.Correct) return CorrectPairScalar(plan, g, r);
   return InlinesBoth(m) ? InlinePairScalar(plan, g, r) : PairScalarWith(plan, RoutineMath{m}, g, r);
 }
 
 void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
                      Extended& betaA, Extended& betaB) {
-  if (InlinesBoth(m)) {
+  if (m.Correct) {
+    CorrectPairScalars(plan, a, b, r, betaA, betaB);
+  } else if (InlinesBoth(m)) {
     InlinePairScalars(plan, a, b, r, betaA, betaB);
   } else {
     PairScalarsWith(plan, RoutineMath{m}, a, b, r, betaA, betaB);
@@ -299,7 +324,9 @@ void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b
 
 void FastPairScalarBatch(const ScalarPlan& plan, const MathRoutines& m, const BatchGroups& groups,
                          const BatchReals& r, const BatchFlags& second, BatchReals& beta) {
-  if (InlinesBoth(m)) {
+  if (m.Correct) {
+    CorrectBatchScalars(plan, groups, r, second, beta);
+  } else if (InlinesBoth(m)) {
     InlineBatchScalars(plan, groups, r, second, beta);
   } else {
     BatchScalarsWith(plan, RoutineMath{m}, groups, r, second, beta);

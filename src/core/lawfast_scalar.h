@@ -10,7 +10,8 @@
 //   power), so that the processor overlaps what it can of their latencies.
 // - A shape term whose power is certainly 0 (ShapeVanishStart) is not
 //   evaluated.
-// - Where both inline x87 routines were chosen, they are written in place.
+// - Where both inline x87 routines were chosen, or the correctly rounded ones
+//   are, they are written in place.
 // - Several pairs can be computed at once, their terms side by side, so that
 //   the slow instructions of each overlap with those of the others.
 // - Reciprocals, the powers (w * q)^-1 and the constant factors of the
@@ -57,8 +58,8 @@ struct ScalarPlan {
 // The plan for parameters p and the groups marked in `used`; false when its
 // own arithmetic raised an error flag (every call of the plain law would then
 // fail too, or the plain law must decide). Clears the error flags first.
-bool MakeScalarPlan(const TRunParameters& p, bool expOn, const std::array<bool, 4>& used,
-                    ScalarPlan& plan);
+bool MakeScalarPlan(const TRunParameters& p, bool expOn, LawMath math,
+                    const std::array<bool, 4>& used, ScalarPlan& plan);
 
 // The x = q r from which shape term t (below 1000, with q, Power(w * q, -1)
 // and Power(r, -2) below 1e2000) is taken as 0 without being evaluated: from

@@ -118,6 +118,15 @@ const MathRoutines& LibraryRoutines() {
   return library;
 }
 
+const MathRoutines& CorrectRoutines() {
+  static const MathRoutines correct{.Exp = &CorrectExp, .Log = &CorrectLog, .Correct = true};
+  return correct;
+}
+
+const MathRoutines& RoutinesFor(LawMath math) {
+  return math == LawMath::X87 ? LawRoutines() : CorrectRoutines();
+}
+
 std::optional<MathRoutines> WrapperFreeRoutines() {
   return LookUpKernels();
 }

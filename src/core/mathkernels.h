@@ -13,6 +13,7 @@
 #include <span>
 
 #include "core/extended.h"
+#include "core/lawmath.h"
 
 namespace orv {
 
@@ -27,6 +28,8 @@ struct MathRoutines {
   bool InlineExp = false;
   // The routines called (those not inlined) are the C library's kernels.
   bool Kernels = false;
+  // Exp and Log are CorrectExp and CorrectLog: callers call them directly.
+  bool Correct = false;
 };
 
 // Where X87Log takes fyl2xp1: |x - 1| below this. fyl2xp1 is defined for
@@ -100,6 +103,8 @@ inline Extended LawExp(const MathRoutines& m, Extended x) {
 
 // expl and logl.
 const MathRoutines& LibraryRoutines();
+// CorrectExp and CorrectLog (core/math/exp_log.h).
+const MathRoutines& CorrectRoutines();
 // The kernels behind them, unchecked; none where the C library lacks them.
 std::optional<MathRoutines> WrapperFreeRoutines();
 
@@ -125,6 +130,9 @@ bool StandsInOnTables(const MathRoutines& plain, const MathRoutines& fast);
 // logarithm and the exponential, each when it passed them too. Chosen on the
 // first call, once per process.
 const MathRoutines& LawRoutines();
+// The routines of the fast evaluator for the chosen math: CorrectRoutines()
+// or LawRoutines().
+const MathRoutines& RoutinesFor(LawMath math);
 // True when LawRoutines() take the kernel's exponential.
 bool LawUsesKernels();
 // True when LawRoutines() take X87Log.

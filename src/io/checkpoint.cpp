@@ -11,6 +11,8 @@ namespace orv {
 namespace {
 
 constexpr uint32_t BlockSize = CheckpointSumOffset - CheckpointStepOffset;
+constexpr uint32_t Version1BlockSize = CheckpointVersion1SumOffset - CheckpointStepOffset;
+constexpr uint32_t CorrectMathCode = 0, X87MathCode = 1;
 
 constexpr EnsembleArray BlockArrays[CheckpointArrayCount] = {
     &GlobalState::NextX,  &GlobalState::NextY,  &GlobalState::NextZ,
@@ -55,7 +57,7 @@ uint32_t Crc32(std::string_view bytes) {
   return c ^ 0xFFFFFFFFu;
 }
 
-std::string CheckpointBytes(const GlobalState& s) {
+std::string CheckpointBytes(const GlobalState& s, LawMath math) {
   GlobalState packed;
   packed.FileRecord = s.FileRecord;
   packed.TaonPresent = s.TaonPresent;
@@ -73,13 +75,14 @@ std::string CheckpointBytes(const GlobalState& s) {
       StoreExtended((s.*BlockArrays[a])[j], reinterpret_cast<uint8_t*>(&bytes[ArrayCell(a, j)]));
     }
   }
+  PutUint32(bytes, CheckpointMathOffset, math == LawMath::X87 ? X87MathCode : CorrectMathCode);
   PutUint32(bytes, CheckpointSumOffset,
             Crc32(std::string_view(bytes).substr(0, CheckpointSumOffset)));
   return bytes;
 }
 
-PlacedFile WriteCheckpointFile(const GlobalState& s, const std::string& name) {
-  return WriteFileAtomically(name, CheckpointBytes(s));
+PlacedFile WriteCheckpointFile(const GlobalState& s, LawMath math, const std::string& name) {
+  return WriteFileAtomically(name, CheckpointBytes(s, math));
 }
 
 bool HasCheckpointBlock(std::string_view bytes) {
@@ -90,32 +93,42 @@ bool HasCheckpointBlock(std::string_view bytes) {
 
 void CheckCheckpoint(std::string_view bytes, const std::string& name) {
   const std::size_t size = bytes.size();
-  const std::string whole = std::to_string(CheckpointSize);
   if (size > static_cast<std::size_t>(TaonRecordSize) && !HasCheckpointBlock(bytes)) {
     Refuse(name,
            "the file is longer than an ensemble record (" + std::to_string(TaonRecordSize) +
                " bytes) but no checkpoint tag follows it: it looks like a damaged checkpoint");
   }
   if (size < static_cast<std::size_t>(CheckpointStepOffset)) {
-    Refuse(name,
-           "the checkpoint is cut short (" + std::to_string(size) + " of " + whole + " bytes)");
+    Refuse(name, "the checkpoint is cut short (" + std::to_string(size) + " of " +
+                     std::to_string(CheckpointSize) + " bytes)");
   }
   const uint32_t version = GetUint32(bytes, CheckpointTagOffset + 8);
-  if (version != CheckpointVersion) {
+  if (version != CheckpointVersion && version != CheckpointVersion1) {
     Refuse(name, "checkpoint version " + std::to_string(version) + " is not known to this program");
   }
-  if (GetUint32(bytes, CheckpointTagOffset + 12) != BlockSize) {
+  const bool first = version == CheckpointVersion1;
+  const int sumOffset = first ? CheckpointVersion1SumOffset : CheckpointSumOffset;
+  const std::size_t end = static_cast<std::size_t>(sumOffset) + 4;
+  const std::string whole = std::to_string(end);
+  if (GetUint32(bytes, CheckpointTagOffset + 12) != (first ? Version1BlockSize : BlockSize)) {
     Refuse(name, "the checkpoint's size field is damaged");
   }
-  if (size < static_cast<std::size_t>(CheckpointSize)) {
+  if (size < end) {
     Refuse(name,
            "the checkpoint is cut short (" + std::to_string(size) + " of " + whole + " bytes)");
   }
-  if (size > static_cast<std::size_t>(CheckpointSize)) {
+  if (size > end) {
     Refuse(name, "the checkpoint has bytes beyond its end of " + whole + " bytes");
   }
-  if (Crc32(bytes.substr(0, CheckpointSumOffset)) != GetUint32(bytes, CheckpointSumOffset)) {
+  if (Crc32(bytes.substr(0, sumOffset)) != GetUint32(bytes, sumOffset)) {
     Refuse(name, "the checkpoint's check sum does not match: the file was changed or damaged");
+  }
+  if (!first) {
+    const uint32_t math = GetUint32(bytes, CheckpointMathOffset);
+    if (math != CorrectMathCode && math != X87MathCode) {
+      Refuse(name, "the checkpoint names a math (" + std::to_string(math) +
+                       ") that is not known to this program");
+    }
   }
 }
 
@@ -129,6 +142,11 @@ void LoadCheckpoint(GlobalState& s, std::string_view bytes) {
     }
   }
   s.StepCount = static_cast<int32_t>(GetUint32(bytes, CheckpointStepOffset));
+}
+
+LawMath CheckpointMath(std::string_view bytes) {
+  if (GetUint32(bytes, CheckpointTagOffset + 8) == CheckpointVersion1) return LawMath::X87;
+  return GetUint32(bytes, CheckpointMathOffset) == X87MathCode ? LawMath::X87 : LawMath::Correct;
 }
 
 std::optional<std::string> ReadEnsembleOrCheckpoint(const std::string& name, int& openError) {

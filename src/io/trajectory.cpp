@@ -27,7 +27,8 @@ std::string FormatTrajectoryNumber(Extended v) {
   return std::string(text, result.ptr);
 }
 
-std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& species) {
+std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& species,
+                            LawMath math) {
   // Writing a frame between two steps must not leave exception flags behind
   // (dt may be a NaN or infinity from a file) for the next step to find.
   std::fexcept_t flags;
@@ -41,7 +42,7 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
     if (k > 0) text += ' ';
     text += FormatTrajectoryNumber(state.RunParameters[k]);
   }
-  text += "\" pbc=\"F F F\"\n";
+  text += "\" Math=" + std::string(LawMathName(math)) + " pbc=\"F F F\"\n";
   for (int j = 1; j <= state.TaonCount; ++j) {
     if (state.TaonPresent[j] == 0) continue;
     text += species[static_cast<std::size_t>(GroupOf(j, state.TaonCount) - 1)];
@@ -56,11 +57,11 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
   return text;
 }
 
-TrajectoryWriter::TrajectoryWriter(std::string path, TrajectorySpecies species)
-    : file_(std::move(path)), species_(std::move(species)) {}
+TrajectoryWriter::TrajectoryWriter(std::string path, TrajectorySpecies species, LawMath math)
+    : file_(std::move(path)), species_(std::move(species)), math_(math) {}
 
 void TrajectoryWriter::WriteFrame(const GlobalState& state) {
-  file_.Append(TrajectoryFrame(state, species_));
+  file_.Append(TrajectoryFrame(state, species_, math_));
   last_step_ = state.StepCount;
   ++frames_;
 }

@@ -1,6 +1,7 @@
 // Trajectories in extended XYZ, the plain-text format that OVITO, ASE and
 // most molecular viewers read: per frame the number of present taons, a
-// comment line with the column layout, time, step and the 19 run parameters,
+// comment line with the column layout, time, step, the 19 run parameters and
+// the law's math,
 // then one row per present slot in slot order:
 //
 //   species  pos (3)  velo (3)  id  masses  momenta (3)
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "core/global.h"
+#include "core/lawmath.h"
 #include "io/growingfile.h"
 
 namespace orv {
@@ -41,9 +43,11 @@ using TrajectorySpecies = std::array<std::string, 3>;
 inline const TrajectorySpecies DefaultSpecies = {"G1", "G2", "G3"};
 
 // The text of one frame of the state as it stands, labelled with
-// state.StepCount, the time StepCount x dt and the run parameters.
+// state.StepCount, the time StepCount x dt, the run parameters and the math of
+// the law that made it (Math=correct or Math=x87).
 std::string TrajectoryFrame(const GlobalState& state,
-                            const TrajectorySpecies& species = DefaultSpecies);
+                            const TrajectorySpecies& species = DefaultSpecies,
+                            LawMath math = LawMath::Correct);
 
 // Writes frames into the named file as they come, one write per frame, so a
 // viewer can follow a long run and a process that dies loses no frame it
@@ -57,7 +61,8 @@ std::string TrajectoryFrame(const GlobalState& state,
 // more.
 class TrajectoryWriter {
  public:
-  explicit TrajectoryWriter(std::string path, TrajectorySpecies species = DefaultSpecies);
+  explicit TrajectoryWriter(std::string path, TrajectorySpecies species = DefaultSpecies,
+                            LawMath math = LawMath::Correct);
 
   // Appends the frame of the state; remembers its step.
   void WriteFrame(const GlobalState& state);
@@ -73,6 +78,7 @@ class TrajectoryWriter {
  private:
   GrowingFile file_;
   TrajectorySpecies species_;
+  LawMath math_;
   int32_t last_step_ = -1;
   int frames_ = 0;
 };

@@ -26,7 +26,8 @@ QPixmap ProgramIconPixmap(int size) {
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutBox");
   setWindowTitle("About");
-  setModal(true);
+  // Modal to the main window alone: the help window stays usable.
+  setWindowModality(Qt::WindowModal);
   setFixedSize(343, 222);
 
   auto* panel = new QFrame(this);

@@ -33,8 +33,9 @@ constexpr ToolkitOption ToolkitOptions[] = {
 };
 
 // How many arguments from argv[k] on are one of Qt's options: 0 when
-// argv[k] is none, 1 for a flag or "-name=value", 2 for "-name value".
-int ToolkitOptionLength(int k, int argc, const char* const* argv, bool& style) {
+// argv[k] is none, 1 for a flag or "-name=value", 2 for "-name value", and
+// -1 for an option whose value is missing (Qt would abort on it).
+int ToolkitOptionLength(int k, int argc, const char* const* argv, WindowCommandLine& c) {
   std::string_view arg = argv[k];
   if (arg.size() < 2 || arg[0] != '-') return 0;
   arg.remove_prefix(arg.size() > 2 && arg[1] == '-' ? 2 : 1);
@@ -42,9 +43,15 @@ int ToolkitOptionLength(int k, int argc, const char* const* argv, bool& style) {
   const std::string_view name = arg.substr(0, equals);
   for (const ToolkitOption& option : ToolkitOptions) {
     if (option.name != name) continue;
-    if (name == "style") style = true;
-    if (!option.value || equals != std::string_view::npos) return 1;
-    return k + 1 < argc ? 2 : 1;
+    if (name == "style") c.styleGiven = true;
+    if (!option.value) return 1;
+    if (equals != std::string_view::npos) {
+      if (name == "platform") c.platform = arg.substr(equals + 1);
+      return 1;
+    }
+    if (k + 1 >= argc) return -1;
+    if (name == "platform") c.platform = argv[k + 1];
+    return 2;
   }
   return 0;
 }
@@ -62,14 +69,14 @@ WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
       options = false;
       continue;
     }
-    if (options) {
-      const int length = ToolkitOptionLength(k, argc, argv, c.styleGiven);
-      if (length > 0) {
-        k += length - 1;
-        continue;
-      }
+    const int length = options ? ToolkitOptionLength(k, argc, argv, c) : 0;
+    if (length > 0) {
+      k += length - 1;
+      continue;
     }
-    if (options && arg.size() > 1 && arg[0] == '-') {
+    if (length < 0) {
+      c.error = "option '" + arg + "' needs a value";
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
       c.error = "unknown option '" + arg.substr(0, arg.find('=')) + "'";
     } else if (!c.file.empty()) {
       c.error = "one ensemble file only; '" + arg + "' is extra";
@@ -84,6 +91,18 @@ WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
     return c;
   }
   return c;
+}
+
+bool DisplayMissing(const WindowCommandLine& command, const char* platformVariable,
+                    const char* x11Display, const char* waylandDisplay) {
+  const auto empty = [](const char* text) { return text == nullptr || *text == '\0'; };
+  return command.platform.empty() && empty(platformVariable) && empty(x11Display) &&
+         empty(waylandDisplay);
+}
+
+const char* NoDisplayText() {
+  return "no display to show the window on: set DISPLAY (X11) or WAYLAND_DISPLAY, or start it "
+         "with -platform offscreen";
 }
 
 const char* WindowUsageText() {
@@ -106,7 +125,8 @@ const char* WindowUsageText() {
          "not show all their colours.\n"
          "\n"
          "Exit status: 0 when the window was closed, or after --help or --version;\n"
-         "1 when --help or --version could not be written; 2 usage error.\n";
+         "1 when --help or --version could not be written; 2 usage error; 3 no display\n"
+         "(neither DISPLAY nor WAYLAND_DISPLAY set, and no platform chosen).\n";
 }
 
 const char* WindowVersionText() {

@@ -10,9 +10,10 @@ namespace orv {
 struct WindowCommandLine {
   enum class Action { Start, Help, Version, Refuse };
   Action action = Action::Start;
-  std::string file;   // Start: the ensemble file to open; empty for none
-  std::string error;  // Refuse: what is wrong, naming the argument at fault
+  std::string file;         // Start: the ensemble file to open; empty for none
+  std::string error;        // Refuse: what is wrong, naming the argument at fault
   bool styleGiven = false;  // Qt's -style option was given
+  std::string platform;     // the value of Qt's -platform option; empty without one
 };
 
 // Reads the arguments after the program name. --help, then --version, wins
@@ -24,6 +25,15 @@ struct WindowCommandLine {
 // display, is set up. Otherwise every argument that starts with '-' before
 // "--" is refused, and so is a second file name.
 WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv);
+
+// Whether the window has nowhere to be shown: no platform chosen (neither
+// -platform nor QT_QPA_PLATFORM) and neither an X11 nor a Wayland display in
+// the environment. Qt would abort there with a hint that misleads; the
+// program says so in one line (NoDisplayText) instead. The arguments are
+// the values of QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY, or null.
+bool DisplayMissing(const WindowCommandLine& command, const char* platformVariable,
+                    const char* x11Display, const char* waylandDisplay);
+const char* NoDisplayText();
 
 // The text of --help and of --version.
 const char* WindowUsageText();

@@ -9,14 +9,6 @@
 
 namespace orv {
 
-namespace {
-
-QString Caption() {
-  return QApplication::applicationDisplayName();
-}
-
-}  // namespace
-
 QString QtDialogs::StartFolder() const {
   const std::string file = currentFile ? currentFile() : std::string();
   if (!file.empty()) {
@@ -29,7 +21,8 @@ QString QtDialogs::StartFolder() const {
 
 std::optional<QString> QtDialogs::ChooseFile(QWidget* parent, const FileRequest& request,
                                              bool save) {
-  QFileDialog dialog(parent, Caption(), StartFolder(), request.filter);
+  const QString title = !request.title.isEmpty() ? request.title : save ? "Save As" : "Open";
+  QFileDialog dialog(parent, title, StartFolder(), request.filter);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setDefaultSuffix(request.defaultSuffix);
   if (save) {
@@ -56,25 +49,26 @@ std::optional<QString> QtDialogs::SaveFile(QWidget* parent, const FileRequest& r
 }
 
 bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, Caption(), text, QMessageBox::Yes | QMessageBox::No) ==
+  return QMessageBox::question(parent, "Question", text, QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
 void QtDialogs::Information(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, Caption(), text, QMessageBox::Ok);
+  QMessageBox::information(parent, "Information", text, QMessageBox::Ok);
 }
 
-std::optional<int> QtDialogs::AskInteger(QWidget* parent, const QString& label, int value,
-                                         int minimum, int maximum) {
+std::optional<int> QtDialogs::AskInteger(QWidget* parent, const QString& title,
+                                         const QString& label, int value, int minimum,
+                                         int maximum) {
   bool accepted = false;
   const int answer =
-      QInputDialog::getInt(parent, Caption(), label, value, minimum, maximum, 1, &accepted);
+      QInputDialog::getInt(parent, title, label, value, minimum, maximum, 1, &accepted);
   if (!accepted) return std::nullopt;
   return answer;
 }
 
 void QtDialogs::Error(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, Caption(), text, QMessageBox::Ok);
+  QMessageBox::critical(parent, "Error", text, QMessageBox::Ok);
 }
 
 }  // namespace orv

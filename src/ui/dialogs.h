@@ -21,6 +21,9 @@ struct FileRequest {
   // The name a save dialog offers at first (a folder in it is where the
   // dialog starts); empty for none.
   QString suggestedName = {};
+  // The dialog's caption: what it does ("Open", "Save As"); empty for the
+  // toolkit's own.
+  QString title = {};
 };
 
 class Dialogs {
@@ -33,15 +36,16 @@ class Dialogs {
   virtual bool Confirm(QWidget* parent, const QString& text) = 0;
   // A message with an OK button.
   virtual void Information(QWidget* parent, const QString& text) = 0;
-  // A whole number between minimum and maximum, offered at value; nullopt
-  // when the user cancels.
-  virtual std::optional<int> AskInteger(QWidget* parent, const QString& label, int value,
-                                        int minimum, int maximum) = 0;
+  // A whole number between minimum and maximum, offered at value, in a box
+  // captioned title; nullopt when the user cancels.
+  virtual std::optional<int> AskInteger(QWidget* parent, const QString& title, const QString& label,
+                                        int value, int minimum, int maximum) = 0;
   // The message of an error that ended a handler.
   virtual void Error(QWidget* parent, const QString& text) = 0;
 };
 
-// The real dialogs of Qt, captioned with the application's name. A file
+// The real dialogs of Qt: a file dialog captioned with what it does, a
+// message box with what kind of message it is ("Error", "Question"). A file
 // dialog starts in the folder of the current file, where that folder exists,
 // else in the folder of the last file chosen, else in the working folder.
 class QtDialogs : public Dialogs {
@@ -54,8 +58,8 @@ class QtDialogs : public Dialogs {
   std::optional<QString> SaveFile(QWidget* parent, const FileRequest& request) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   void Information(QWidget* parent, const QString& text) override;
-  std::optional<int> AskInteger(QWidget* parent, const QString& label, int value, int minimum,
-                                int maximum) override;
+  std::optional<int> AskInteger(QWidget* parent, const QString& title, const QString& label,
+                                int value, int minimum, int maximum) override;
   void Error(QWidget* parent, const QString& text) override;
 
  private:

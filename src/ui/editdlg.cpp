@@ -37,7 +37,8 @@ TEditDlg::TEditDlg(GlobalState& state, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), s_(state), dialogs_(dialogs) {
   setObjectName("EditDlg");
   setWindowTitle(" Editing of gravon's or taon's values");
-  setModal(true);
+  // Modal to the main window alone: the help window stays usable.
+  setWindowModality(Qt::WindowModal);
   setFont(controls::InterfaceFont());
   BuildCalculators();
   BuildTimeStep();
@@ -207,11 +208,11 @@ void TEditDlg::ToggleListingVelocities() {
 
 void TEditDlg::StoreShownSlot() {
   const int p = std::clamp(ParseInteger(NumberOfTaon->text().toStdString()), 1, MaxTaons);
-  // All six are converted before any is stored: a text that is no number
-  // leaves the slot as it was.
+  // A text that is no number stops the storing there; the fields keep what
+  // the user typed.
   const std::array<std::string, 6> texts = {TextOf(EditX), TextOf(EditY), TextOf(EditZ),
                                             TextOf(EditV), TextOf(EditU), TextOf(EditW)};
-  StoreSlot(s_, p, ParseAllExtended(texts, LocaleDecimalSeparator()), DaoTrue->isChecked());
+  StoreSlotTexts(s_, p, texts, LocaleDecimalSeparator(), DaoTrue->isChecked());
   ShowEditorListing();
 }
 
@@ -224,7 +225,7 @@ std::array<std::string, TRunParameters::Count> TEditDlg::ParameterTexts() const 
 std::optional<std::string> TEditDlg::AskSaveFile() {
   ownWindowShown_ = true;
   // The save dialog offers the name in the FileName field, typed or shown.
-  FileRequest request = TaonsFiles();
+  FileRequest request = TaonsFiles("Save As");
   request.suggestedName = EditFileName->text();
   const std::optional<QString> chosen = dialogs_.SaveFile(this, request);
   if (!chosen) return std::nullopt;

@@ -6,9 +6,9 @@
 namespace orv {
 
 // Ensemble files: the one filter "Taons files (*.ato)", and "ato" appended to
-// a name typed without an extension.
-inline FileRequest TaonsFiles() {
-  return {"Taons files (*.ato)", "ato"};
+// a name typed without an extension, in a dialog captioned title.
+inline FileRequest TaonsFiles(const QString& title) {
+  return {"Taons files (*.ato)", "ato", {}, title};
 }
 
 }  // namespace orv

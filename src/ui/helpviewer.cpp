@@ -30,7 +30,7 @@ std::optional<QString> FindHelpFile(const QString& name, const QStringList& fold
   return std::nullopt;
 }
 
-HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+HelpViewer::HelpViewer() : QWidget(nullptr, Qt::Window), browser_(new QTextBrowser(this)) {
   setObjectName("HelpViewer");
   setWindowTitle("Orvanta Help");
   browser_->setObjectName("HelpBrowser");

@@ -3,8 +3,8 @@
 // in the installed data folder, never in the current folder.
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
+#include <QWidget>
 #include <optional>
 
 class QTextBrowser;
@@ -20,10 +20,12 @@ QStringList HelpSearchFolders();
 // it, or nullopt.
 std::optional<QString> FindHelpFile(const QString& name, const QStringList& folders);
 
-class HelpViewer : public QDialog {
+// A window of its own, tied to no other: the main window can come in front
+// of it, and it stays open beside the main window.
+class HelpViewer : public QWidget {
   Q_OBJECT
  public:
-  explicit HelpViewer(QWidget* parent = nullptr);
+  HelpViewer();
 
   // Shows the help file `name` from the first of `folders` that holds it.
   // Throws std::runtime_error naming the file and the folders when none does.

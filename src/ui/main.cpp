@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/global.h"
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
   if (command.action == Action::Refuse) {
     std::fprintf(stderr, "orvanta: %s\n", command.error.c_str());
     return 2;
+  }
+  if (orv::DisplayMissing(command, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                          std::getenv("WAYLAND_DISPLAY"))) {
+    std::fprintf(stderr, "orvanta: %s\n", orv::NoDisplayText());
+    return 3;
   }
   // The application takes the toolkit's own options out of argv.
   orv::ErrorReportApplication app(argc, argv);

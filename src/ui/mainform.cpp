@@ -64,7 +64,8 @@ TMainForm::TMainForm(GlobalState& state, Dialogs& dialogs, const std::string& st
   BuildMenus();
   for (QCheckBox* box : findChildren<QCheckBox*>()) controls::SetPlainIndicator(box);
   for (QRadioButton* radio : findChildren<QRadioButton*>()) controls::SetPlainIndicator(radio);
-  helpViewer_ = new HelpViewer(this);
+  helpViewer_ = std::make_unique<HelpViewer>();
+  ShareKeysWith(helpViewer_.get());
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");
   Timer->setInterval(300);
@@ -131,6 +132,12 @@ void TMainForm::RunStartUp(const std::string& startFilePath) {
   Go->setEnabled(result.canRun);
   ShowListing();
   ShowRunParameters();
+  if (s_.SpiralView) {
+    // At the spiral the field shows the time step from before the start-up's
+    // default, 0; no step can run there, and leaving the field stores what it
+    // shows.
+    controls::SetFieldText(EditDT, "0");
+  }
   if (result.error) dialogs_.Error(this, ShownName(*result.error));
   if (result.notice) dialogs_.Information(this, ShownName(*result.notice));
 }
@@ -161,6 +168,34 @@ void TMainForm::ShowRunParameters() {
 void TMainForm::CommitField(NumericEdit* field, int parameter) {
   // A text that is no number throws before anything is stored.
   s_.RunParameters[parameter] = ParseExtended(FieldNumberText(field->text()), DecimalSeparator());
+}
+
+void TMainForm::CommitFocusedField() {
+  // The window's focus field, also while another window of the program is
+  // active: the one the user typed into last.
+  QWidget* focused = focusWidget();
+  for (int k = 0; k < TRunParameters::Count; ++k) {
+    if (ParameterField(k) == focused) CommitField(ParameterField(k), k);
+  }
+}
+
+void TMainForm::ShareKeysWith(QWidget* window, const QList<QAction*>& items) {
+  if (!items.isEmpty()) {
+    window->addActions(items);
+    return;
+  }
+  for (QMenu* menu : {File1, View1, Images, Tools1, Manager1, Help0}) {
+    for (QAction* item : menu->actions()) {
+      if (!item->shortcut().isEmpty()) window->addAction(item);
+    }
+  }
+}
+
+void TMainForm::SetAboutBox(QDialog* box) {
+  aboutBox_ = box;
+  // The box holds only the main window: the help it opens can be read, and
+  // a step, its revert and the picture are the main window's own.
+  if (box) ShareKeysWith(box, {Step1, RevertRun1, SavePicture1, Help1, RusHelp, PolHelp});
 }
 
 void TMainForm::ShowHelp(const QString& fileName) {

@@ -84,7 +84,7 @@ class TMainForm : public QMainWindow {
   int PanTop() const;
   // The window's width from outer edge to outer edge.
   int OuterWidth() const;
-  HelpViewer* helpViewer() const { return helpViewer_; }
+  HelpViewer* helpViewer() const { return helpViewer_.get(); }
   // The energy window, once "Energy" has opened it; else null.
   EnergyWindow* energyWindow() const { return energy_; }
   // True while "Record Trajectory" writes frames.
@@ -117,12 +117,12 @@ class TMainForm : public QMainWindow {
   QMenu *File1, *View1, *Images, *Tools1, *Manager1, *Help0;
   QAction *New1, *Open1, *Save1, *Saveas1, *Exit1;
   QAction *Daons1, *Spiral1, *ShowSpin, *ShowNumbersOfPoints, *MoveToCenter;
-  QAction *Step1, *RevertRun1, *SavePicture1, *RecordTrajectory1, *Energy1;
+  QAction *Step1, *RevertRun1, *SavePicture1, *RecordTrajectory1, *Energy1, *X87Math1;
   QAction *Left1, *Right1, *Up1, *Down1;
   QAction *Help1, *RusHelp, *PolHelp, *About1;
 
   // The about box and the editor dialog, created by the program entry.
-  void SetAboutBox(QDialog* box) { aboutBox_ = box; }
+  void SetAboutBox(QDialog* box);
   void SetEditDlg(TEditDlg* dialog);
 
  protected:
@@ -171,6 +171,11 @@ class TMainForm : public QMainWindow {
   // Start-up and fields, in mainform.cpp.
   void RunStartUp(const std::string& startFilePath);
   void CommitField(NumericEdit* field, int parameter);
+  // Stores the number shown in the parameter field that has the focus, as
+  // leaving it would: the commands that use or save the parameters call it
+  // first, so that they use what the field shows. A text that is no number
+  // throws, and the command does nothing.
+  void CommitFocusedField();
   char DecimalSeparator() const;
 
   // View handlers, in mainform_view.cpp.
@@ -250,6 +255,10 @@ class TMainForm : public QMainWindow {
   // Where a window of that size stands beside the main window on its screen.
   QRect BesideMainWindow(const QSize& size) const;
 
+  // The keys of the menu items act from window too, as from this one: those
+  // of items, or of every item that has one.
+  void ShareKeysWith(QWidget* window, const QList<QAction*>& items = {});
+
   // Help and about, in mainform.cpp.
   void ShowHelp(const QString& fileName);
   void ShowAboutBox();
@@ -258,7 +267,7 @@ class TMainForm : public QMainWindow {
   Dialogs& dialogs_;
   std::unique_ptr<StartupResult> startup_;
   DrawingArea* area_ = nullptr;
-  HelpViewer* helpViewer_ = nullptr;
+  std::unique_ptr<HelpViewer> helpViewer_;
   QDialog* aboutBox_ = nullptr;
   TEditDlg* editDlg_ = nullptr;
   bool closeRequested_ = false;

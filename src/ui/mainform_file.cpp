@@ -34,7 +34,12 @@ namespace orv {
 
 void TMainForm::SetEditDlg(TEditDlg* dialog) {
   editDlg_ = dialog;
-  if (dialog) dialog->taoscopeSelected = [this] { return Taoscope->isChecked(); };
+  if (!dialog) return;
+  dialog->taoscopeSelected = [this] { return Taoscope->isChecked(); };
+  // The help and the picture from the editor. Not the step and its revert,
+  // nor the energy window or a recording: they would change or watch the
+  // state under the fields that the editor shows and writes back.
+  ShareKeysWith(dialog, {SavePicture1, Help1, RusHelp, PolHelp});
 }
 
 void TMainForm::ConnectFileHandlers() {
@@ -53,6 +58,7 @@ void TMainForm::ConnectFileHandlers() {
 }
 
 void TMainForm::NewEnsemble() {
+  CommitFocusedField();  // the editor shows the parameters as the window does
   if (!editDlg_ || editDlg_->exec() != QDialog::Accepted) return;
   s_.SpiralView = false;
   ClearRevert();
@@ -67,7 +73,7 @@ void TMainForm::NewEnsemble() {
 }
 
 void TMainForm::OpenFile() {
-  const std::optional<QString> chosen = dialogs_.OpenFile(this, TaonsFiles());
+  const std::optional<QString> chosen = dialogs_.OpenFile(this, TaonsFiles("Open"));
   if (chosen) OpenEnsembleFile(FileNameBytes(*chosen));
 }
 
@@ -114,6 +120,7 @@ QStringList TMainForm::MemoLines() const {
 
 void TMainForm::SaveToCurrentFile() {
   if (s_.SpiralView) return;
+  CommitFocusedField();
   // The window did not load that file, or no file was opened or saved yet
   // (the stable structure of an empty start file, whose name shown is a
   // title): the user names the file to write.
@@ -132,7 +139,8 @@ void TMainForm::WarnOfOtherNames(const std::string& name, const PlacedFile& plac
 
 void TMainForm::SaveAs() {
   if (s_.SpiralView) return;
-  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
+  CommitFocusedField();
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles("Save As"));
   if (chosen) SaveEnsembleAs(FileNameBytes(*chosen));
 }
 
@@ -149,6 +157,7 @@ void TMainForm::ShowFileName() {
 
 void TMainForm::ZeroVelocitiesAndSave() {
   if (s_.SpiralView || !s_.RunIdle) return;
+  CommitFocusedField();
   ZeroVelocities(s_);
   Null00->setText("Yes Null");
   QPalette palette = Null00->palette();
@@ -156,7 +165,7 @@ void TMainForm::ZeroVelocitiesAndSave() {
   Null00->setPalette(palette);
   ShowListing();
   // Cancelled, the velocities stay zero and nothing is written.
-  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles());
+  const std::optional<QString> chosen = dialogs_.SaveFile(this, TaonsFiles("Save As"));
   if (chosen) SaveEnsembleAs(FileNameBytes(*chosen));
 }
 

@@ -48,6 +48,7 @@
 // | SavePicture1        | "Save Picture..." (Ctrl+P)    | SavePicture: the canvas as PNG    |
 // | RecordTrajectory1   | "Record Trajectory..."        | StartOrStopRecording              |
 // | Energy1             | "Energy" (Ctrl+E)             | ShowEnergyWindow                  |
+// | X87Math1            | "x87 Math of Version 1.1"     | the law's math: x87 when ticked   |
 // | Left1 .. Down1      | hidden; Ctrl+arrows           | PanView                           |
 // | Help1               | "English Help" (F1)           | ShowHelp("HelpUK.hlp")            |
 // | RusHelp             | "Russian Help" (Ctrl+F1)      | ShowHelp("HlpArtRu.hlp")          |
@@ -247,7 +248,7 @@ void TMainForm::BuildViewButtons() {
     QToolButton** button;
     const char* name;
     int x, y, w;
-    char32_t arrow;  // 0: no caption
+    char32_t arrow;   // 0: no caption
     const char* tip;  // what the button does, in words
   };
   // Wingdings 0xEC, 0xF1, 0xF6 / 0xEF, -, 0xF0 / 0xED, 0xF2, 0xF7.
@@ -260,7 +261,8 @@ void TMainForm::BuildViewButtons() {
       {&DaoPhi1, "DaoPhi1", 68, 107, 23, U'\u21E8', "Turn about the vertical axis, right"},
       {&DaoForvard, "DaoForvard", 4, 131, 37, U'\U0001F87F', "Zoom in"},
       {&DaoTeta1, "DaoTeta1", 44, 131, 23, U'\u21E9', "Turn about the horizontal axis, down"},
-      {&DaoPsi1, "DaoPsi1", 68, 131, 23, U'\u2B03', "Turn in the plane of the picture, the other way"},
+      {&DaoPsi1, "DaoPsi1", 68, 131, 23, U'\u2B03',
+       "Turn in the plane of the picture, the other way"},
   };
   const QFont arrows = ArrowFont();
   for (const ButtonPlace& place : places) {
@@ -293,10 +295,11 @@ void TMainForm::BuildParameterGrid() {
       NumericEdit* field =
           Place<NumericEdit>(Panel1, qPrintable(name), dx + 136 + 40 * g, y, 25, 23);
       field->setText(designTexts[r]);
-      field->setFont(small);
-      // Without a frame the 25 pixels hold a number such as 2.718 whole.
+      // In the run panel's font, as the dt field; without a frame the 25
+      // pixels hold four digits such as 2.71 whole.
       field->setFrame(false);
       field->setTextMargins(0, 0, 0, 0);
+      field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       Paint(field, groupColours[g]);
       GroupEdits[g][r] = field;
     }
@@ -314,6 +317,8 @@ void TMainForm::BuildParameterGrid() {
 }
 
 void TMainForm::BuildMenus() {
+  // The ampersand of a caption marks, underlined, the letter that chooses the
+  // menu with Alt or the item in its open menu; it is no part of the text.
   QMenuBar* bar = menuBar();
   auto item = [this](QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& keys = {}) {
@@ -322,26 +327,26 @@ void TMainForm::BuildMenus() {
     action->setShortcut(keys);
     return action;
   };
-  File1 = bar->addMenu("File");
+  File1 = bar->addMenu("&File");
   File1->setObjectName("File1");
-  New1 = item(File1, "New1", "New", Qt::Key_F2);
-  Open1 = item(File1, "Open1", "Open", Qt::Key_F3);
-  Save1 = item(File1, "Save1", "Save", Qt::CTRL | Qt::Key_S);
-  Saveas1 = item(File1, "Saveas1", "Save As ...");
+  New1 = item(File1, "New1", "&New", Qt::Key_F2);
+  Open1 = item(File1, "Open1", "&Open", Qt::Key_F3);
+  Save1 = item(File1, "Save1", "&Save", Qt::CTRL | Qt::Key_S);
+  Saveas1 = item(File1, "Saveas1", "Save &As ...");
   File1->addSeparator()->setObjectName("N1");
-  Exit1 = item(File1, "Exit1", "Exit", Qt::ALT | Qt::Key_X);
+  Exit1 = item(File1, "Exit1", "E&xit", Qt::ALT | Qt::Key_X);
 
-  View1 = bar->addMenu("View");
+  View1 = bar->addMenu("&View");
   View1->setObjectName("View1");
-  Images = View1->addMenu("Show Images");
+  Images = View1->addMenu("Show &Images");
   Images->setObjectName("Images");
-  Daons1 = item(Images, "Daons1", "Taons", Qt::Key_F5);
-  Spiral1 = item(Images, "Spiral1", "Spiral");
-  ShowSpin = item(View1, "ShowSpin", "ShowSpin", Qt::Key_F6);
+  Daons1 = item(Images, "Daons1", "&Taons", Qt::Key_F5);
+  Spiral1 = item(Images, "Spiral1", "&Spiral");
+  ShowSpin = item(View1, "ShowSpin", "Show&Spin", Qt::Key_F6);
   ShowSpin->setCheckable(true);
-  ShowNumbersOfPoints = item(View1, "ShowNumbersOfPoints", "Show Numbers of Points", Qt::Key_F7);
+  ShowNumbersOfPoints = item(View1, "ShowNumbersOfPoints", "Show &Numbers of Points", Qt::Key_F7);
   ShowNumbersOfPoints->setCheckable(true);
-  MoveToCenter = item(View1, "MoveToCenter", "Move to center", Qt::Key_F8);
+  MoveToCenter = item(View1, "MoveToCenter", "&Move to center", Qt::Key_F8);
   BuildToolsMenu();
 
   // Never shown; its items are reached by their shortcuts only, so they are
@@ -355,12 +360,20 @@ void TMainForm::BuildMenus() {
   Down1 = item(Manager1, "Down1", "Down", Qt::CTRL | Qt::Key_Down);
   addActions({Left1, Right1, Up1, Down1});
 
-  Help0 = bar->addMenu("Help");
+  Help0 = bar->addMenu("&Help");
   Help0->setObjectName("Help0");
-  Help1 = item(Help0, "Help1", "English Help", Qt::Key_F1);
-  RusHelp = item(Help0, "RusHelp", "Russian Help", Qt::CTRL | Qt::Key_F1);
-  PolHelp = item(Help0, "PolHelp", "Poland Help", Qt::SHIFT | Qt::Key_F1);
-  About1 = item(Help0, "About1", "About");
+  Help1 = item(Help0, "Help1", "&English Help", Qt::Key_F1);
+  RusHelp = item(Help0, "RusHelp", "&Russian Help", Qt::CTRL | Qt::Key_F1);
+  PolHelp = item(Help0, "PolHelp", "&Poland Help", Qt::SHIFT | Qt::Key_F1);
+  About1 = item(Help0, "About1", "&About");
+
+  // F10 opens the first menu, from where the arrow keys reach every item.
+  auto* menuKey = new QAction(this);
+  menuKey->setObjectName("MenuKey");
+  menuKey->setShortcut(Qt::Key_F10);
+  connect(menuKey, &QAction::triggered, this,
+          [bar, this] { bar->setActiveAction(File1->menuAction()); });
+  addAction(menuKey);
 }
 
 }  // namespace orv

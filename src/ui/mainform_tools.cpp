@@ -27,8 +27,9 @@ namespace orv {
 
 namespace {
 
-const FileRequest PictureFiles{"PNG pictures (*.png)", "png"};
-const FileRequest TrajectoryFiles{"Extended XYZ trajectories (*.xyz)", "xyz"};
+const FileRequest PictureFiles{"PNG pictures (*.png)", "png", {}, "Save Picture"};
+const FileRequest TrajectoryFiles{
+    "Extended XYZ trajectories (*.xyz)", "xyz", {}, "Record Trajectory"};
 
 // The largest K that the question accepts: a frame every million steps.
 constexpr int MaxRecordEvery = 1000000;
@@ -48,7 +49,7 @@ std::runtime_error FileError(const char* what, const QString& name, const std::e
 }  // namespace
 
 void TMainForm::BuildToolsMenu() {
-  Tools1 = menuBar()->addMenu("Tools");
+  Tools1 = menuBar()->addMenu("&Tools");
   Tools1->setObjectName("Tools1");
   auto item = [this](const char* name, const QString& caption, const QKeySequence& keys) {
     QAction* action = Tools1->addAction(caption);
@@ -56,14 +57,19 @@ void TMainForm::BuildToolsMenu() {
     action->setShortcut(keys);
     return action;
   };
-  Step1 = item("Step1", "Step", Qt::Key_F9);
-  RevertRun1 = item("RevertRun1", "Revert Run", Qt::CTRL | Qt::Key_Z);
+  Step1 = item("Step1", "&Step", Qt::Key_F9);
+  RevertRun1 = item("RevertRun1", "&Revert Run", Qt::CTRL | Qt::Key_Z);
   Tools1->addSeparator();
-  SavePicture1 = item("SavePicture1", "Save Picture...", Qt::CTRL | Qt::Key_P);
-  RecordTrajectory1 = item("RecordTrajectory1", "Record Trajectory...", {});
+  SavePicture1 = item("SavePicture1", "Save &Picture...", Qt::CTRL | Qt::Key_P);
+  RecordTrajectory1 = item("RecordTrajectory1", "Record &Trajectory...", {});
   RecordTrajectory1->setCheckable(true);
   Tools1->addSeparator();
-  Energy1 = item("Energy1", "Energy", Qt::CTRL | Qt::Key_E);
+  Energy1 = item("Energy1", "&Energy", Qt::CTRL | Qt::Key_E);
+  Tools1->addSeparator();
+  // Unticked, the law's exp and ln are correctly rounded: the same bits on
+  // every processor. Ticked, they are the x87's, as version 1.1 computed them.
+  X87Math1 = item("X87Math1", "x87 &Math of Version 1.1", {});
+  X87Math1->setCheckable(true);
   connect(Step1, &QAction::triggered, this, Reported([this] { StepOnce(); }));
   connect(RevertRun1, &QAction::triggered, this, Reported([this] { RevertRun(); }));
   connect(SavePicture1, &QAction::triggered, this, Reported([this] { SavePicture(); }));
@@ -120,6 +126,7 @@ void TMainForm::ToolsRunEnded() {
 }
 
 void TMainForm::StepOnce() {
+  CommitFocusedField();
   if (!s_.RunIdle || toolRun_ || s_.SpiralView || !Go->isEnabled()) return;
   ToolsRunStarted();
   // The tools return to idle however the step ends.
@@ -140,6 +147,7 @@ void TMainForm::StepOnce() {
 }
 
 void TMainForm::RevertRun() {
+  CommitFocusedField();
   if (!revert_ || !s_.RunIdle || toolRun_ || s_.SpiralView) return;
   RestoreEnsembleSnapshot(s_, *revert_);
   revert_.reset();
@@ -153,6 +161,7 @@ void TMainForm::RevertRun() {
 }
 
 void TMainForm::SavePicture() {
+  CommitFocusedField();
   const std::optional<QString> chosen = dialogs_.SaveFile(this, PictureFiles);
   if (!chosen || !MayReplace(dialogs_, this, *chosen)) return;
   QByteArray bytes;
@@ -170,20 +179,22 @@ void TMainForm::SavePicture() {
 }
 
 void TMainForm::StartOrStopRecording(bool checked) {
+  if (checked) RecordTrajectory1->setChecked(false);  // until the recording has begun
+  CommitFocusedField();
   if (!checked) {
     FinishRecording();
     return;
   }
-  // The check mark shows only a recording that has begun.
-  RecordTrajectory1->setChecked(false);
   const std::optional<int> every = dialogs_.AskInteger(
-      this, "Record every K-th step of the runs; K =", recordEvery_, 1, MaxRecordEvery);
+      this, "Record Trajectory", "Record every K-th step of the runs; K =", recordEvery_, 1,
+      MaxRecordEvery);
   if (!every) return;
   const std::optional<QString> chosen = dialogs_.SaveFile(this, TrajectoryFiles);
   if (!chosen || !MayReplace(dialogs_, this, *chosen)) return;
   try {
     // The recording starts with the state as it stands.
-    auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString());
+    auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString(), DefaultSpecies,
+                                                     ReadSwitches().law.Math);
     writer->WriteFrame(s_);
     writer->PutInPlace();
     recorder_ = std::move(writer);
@@ -237,8 +248,10 @@ QRect TMainForm::BesideMainWindow(const QSize& size) const {
 }
 
 void TMainForm::ShowEnergyWindow() {
+  CommitFocusedField();
   if (!energy_) {
     energy_ = new EnergyWindow(this);
+    ShareKeysWith(energy_);
     energy_->setGeometry(BesideMainWindow(energy_->size()));
     energy_->Record(s_);
   }

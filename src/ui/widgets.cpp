@@ -32,15 +32,51 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-bool NumericEdit::TextFits() const {
+namespace {
+
+// The field's own margin on each side of the text, inside its contents.
+constexpr int InnerMargin = 2;
+
+}  // namespace
+
+QRect NumericEdit::TextRoom() const {
   QStyleOptionFrame option;
   initStyleOption(&option);
-  // The field's own margin on each side of the text, inside its contents.
-  constexpr int InnerMargin = 2;
-  const QRect room = style()
-                         ->subElementRect(QStyle::SE_LineEditContents, &option, this)
-                         .marginsRemoved(textMargins());
-  return fontMetrics().horizontalAdvance(text()) <= room.width() - 2 * InnerMargin;
+  return style()
+      ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+      .marginsRemoved(textMargins())
+      .adjusted(InnerMargin, 0, -InnerMargin, 0);
+}
+
+bool NumericEdit::TextFits() const {
+  return fontMetrics().horizontalAdvance(text()) <= TextRoom().width();
+}
+
+bool NumericEdit::ShowsCutMark() const {
+  return !hasFocus() && !TextFits();
+}
+
+void NumericEdit::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  if (!ShowsCutMark()) return;
+  // The end of the room gives way to a small ellipsis on the field's
+  // background, so that a number cut by the field's edge does not pass for a
+  // whole one. Smaller than the digits, it leaves them the most room.
+  QFont small = font();
+  small.setPixelSize(std::max(6, QFontInfo(font()).pixelSize() * 2 / 3));
+  const QString mark = QStringLiteral("\u2026");
+  const QRect room = TextRoom();
+  const int width = QFontMetrics(small).horizontalAdvance(mark) + 1;
+  const QRect markRoom(room.right() - width + 1, room.top(), width, room.height());
+  QPainter painter(this);
+  // To the end of the field's inside, leaving its frame.
+  painter.fillRect(markRoom.adjusted(0, 0, InnerMargin, 0), palette().brush(QPalette::Base));
+  painter.setFont(small);
+  painter.setPen(palette().color(QPalette::Text));
+  // On the digits' baseline, as a typed ellipsis would stand.
+  const int baseline =
+      (room.height() - fontMetrics().height() + 1) / 2 + room.top() + fontMetrics().ascent();
+  painter.drawText(QPoint(markRoom.left() + 1, baseline), mark);
 }
 
 bool NumericEdit::event(QEvent* event) {
@@ -58,6 +94,12 @@ bool NumericEdit::event(QEvent* event) {
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  // The field is left when the focus goes to another control of its window.
+  // Its own context menu, a dialog or another window taking the focus is no
+  // exit: the focus comes back to the field as it was.
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+  setCursorPosition(0);  // a long number shows its beginning
   if (onExit) Reported(onExit)();
 }
 
@@ -82,6 +124,9 @@ void DoubleClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
 DrawingArea::DrawingArea(QWidget* parent) : QWidget(parent) {
   // The canvas covers the area; nothing needs to be erased before showing it.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A click on the picture takes the keyboard focus from a text field, so
+  // that the window's keys (Ctrl+Z among them) mean what the menu says.
+  setFocusPolicy(Qt::ClickFocus);
 }
 
 void DrawingArea::ResizeCanvas(int width, int height) {

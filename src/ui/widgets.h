@@ -16,8 +16,9 @@ namespace orv {
 
 // An edit field for numbers: every typed character goes through
 // NumericKeyFilter, and a character it turns into Escape is dropped. Leaving
-// the field calls onExit. A text too long for the field shows whole in the
-// field's tooltip.
+// the field for another control of its window calls onExit and shows the
+// number from its start. A text too long for the field ends in an ellipsis
+// while the field is not being edited, and shows whole in its tooltip.
 class NumericEdit : public QLineEdit {
   Q_OBJECT
  public:
@@ -25,11 +26,19 @@ class NumericEdit : public QLineEdit {
   std::function<void()> onExit;
   // True when the whole text fits the field's room for text.
   bool TextFits() const;
+  // True when the field ends its text in an ellipsis: it is not being edited
+  // and the text does not fit.
+  bool ShowsCutMark() const;
 
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Where the field draws its text.
+  QRect TextRoom() const;
 };
 
 // A filled circle.
@@ -58,7 +67,7 @@ class DoubleClickLabel : public QLabel {
 
 // The window's own surface above the bottom panel. The scene is drawn into
 // its canvas image; the paint event only shows that image. Mouse presses and
-// releases go to the callbacks.
+// releases go to the callbacks; a click takes the keyboard focus.
 class DrawingArea : public QWidget {
  public:
   explicit DrawingArea(QWidget* parent = nullptr);

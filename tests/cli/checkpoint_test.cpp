@@ -46,7 +46,7 @@ TEST_F(RunnerCheckpoints, TenRunsOfAHundredStepsAreOneRunOfAThousand) {
     run("100", source, Name("chain.ato"));
     for (int k = 1; k < 10; ++k) run("100", Name("chain.ato"), Name("chain.ato"));
     const std::string chain = FileText(Path("chain.ato"));
-    EXPECT_EQ(chain.size(), 15320u);
+    EXPECT_EQ(chain.size(), 15324u);
     EXPECT_TRUE(chain == FileText(Path("long.ato"))) << c.example << " " << c.switches[1];
     GlobalState end;
     ASSERT_TRUE(OpenEnsemble(end, Name("chain.ato"), OpenForRunner).checkpoint);
@@ -68,7 +68,8 @@ TEST_F(RunnerCheckpoints, ARunGoesOnFromTheStepOfTheCheckpoint) {
     EXPECT_NE(frames.find(step), std::string::npos) << step;
   }
   EXPECT_EQ(frames.find(" Step=0 "), std::string::npos);
-  EXPECT_EQ(FileText(Path("e.csv")).find("\n30,"), FileText(Path("e.csv")).find('\n'));
+  const std::string log = FileText(Path("e.csv"));
+  EXPECT_EQ(log.find("\n30,"), log.find('\n', log.find('\n') + 1));
 
   GlobalState whole = LoadEnsemble(Path("in.ato"));
   EXPECT_EQ(FileText(Path("out.ato")), RecordAfterSteps(whole, RunSwitches{}, 55));
@@ -79,7 +80,7 @@ TEST_F(RunnerCheckpoints, ARunGoesOnFromTheStepOfTheCheckpoint) {
 TEST_F(RunnerCheckpoints, ARunThatWouldPassTheStepCountersEndIsRefused) {
   GlobalState s = LivelyEnsemble();
   s.StepCount = 2147483645;
-  WriteBytes(Name("c.ato"), CheckpointBytes(s));
+  WriteBytes(Name("c.ato"), CheckpointBytes(s, LawMath::Correct));
   const Outcome refused = RunIt({"-q", "-n", "5", "--log", Name("e.csv"), Name("c.ato")});
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err,
@@ -131,7 +132,7 @@ TEST_F(RunnerCheckpoints, ADamagedCheckpointIsRefusedAndWritesNothing) {
 // other: the one that fails is reported, and the run ends with status 3.
 TEST_F(RunnerCheckpoints, TheOutputAndTheCheckpointAreWrittenEachWithoutTheOther) {
   WriteEnsemble(LivelyEnsemble(), Path("in.ato"));
-  // Room for the output's 6296 bytes, not for the checkpoint's 15320.
+  // Room for the output's 6296 bytes, not for the checkpoint's 15324.
   const Outcome tooLarge = Program(dir_,
                                    {"-q", "-n", "30", "-o", Name("out.ato"), "--checkpoint",
                                     Name("c.ato"), Name("in.ato")},

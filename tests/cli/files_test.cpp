@@ -320,9 +320,9 @@ TEST_F(RunnerFiles, TrajectoryAndLogReplaceTheOldFileByName) {
       EXPECT_EQ(frames.find(label, at + 1), std::string::npos) << label << " twice";
     }
     const std::string log = FileText(Path("e.csv"));
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 401);
-    EXPECT_EQ(log.rfind("step,", 0), 0u);
-    EXPECT_EQ(log.find("step,", 1), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 + 401);
+    EXPECT_EQ(log.rfind("# math=correct\nstep,", 0), 0u);
+    EXPECT_EQ(log.find("step,", 16), std::string::npos);
   }
 }
 

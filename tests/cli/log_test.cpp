@@ -11,10 +11,12 @@
 namespace orv::test {
 namespace {
 
+// The lines of the CSV after its comment line, split at the commas.
 std::vector<std::vector<std::string>> CsvLines(const std::string& text) {
   std::vector<std::vector<std::string>> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
+    if (line.starts_with('#')) continue;
     lines.emplace_back();
     std::istringstream fields(line);
     for (std::string field; std::getline(fields, field, ',');) lines.back().push_back(field);
@@ -58,6 +60,7 @@ TEST_F(RunnerLog, FirstEveryKthAndLastStepAsTheFrames) {
     const Outcome o = RunIt(args);
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string log = FileText(Path("e.csv"));
+    EXPECT_EQ(log.substr(0, log.find('\n')), "# math=correct");
     EXPECT_EQ(CsvLines(log).at(0), Header);
     EXPECT_EQ(LoggedSteps(log), steps) << ::testing::PrintToString(options);
   }

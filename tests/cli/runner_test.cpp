@@ -136,6 +136,7 @@ TEST_F(RunnerRuns, PrintListsParametersThenPresentSlots) {
                                              "D3 = 3",
                                              "F3 = 4",
                                              "G3 = 5",
+                                             "math = correct",
                                              "1 0.5 0 INF 0 0 0",
                                              "2 -0.6 0.3 0.1 0.25 0 0",
                                              "51 0 1.1 -0.2 0 0 -0.5",

@@ -125,7 +125,8 @@ TEST_F(RunnerStreams, MessagesThatCannotBeSaidStillLeaveEveryFileWritten) {
     }
     const std::string log = FileText(Path("e.csv"));
     EXPECT_EQ(log.find("orvanta-run"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + static_cast<long>(steps.size()));
+    // The math line and the header, then one line per frame.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 + static_cast<long>(steps.size()));
   }
 }
 
@@ -150,7 +151,7 @@ TEST_F(RunnerStreams, TheFileSizeLimitEndsOneFileAndTheOthersAreWritten) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');  // whole lines and frames only
     const int written = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    const int next = c.what == "log" ? written - 1 : written / (2 + 6);
+    const int next = c.what == "log" ? written - 2 : written / (2 + 6);
     EXPECT_EQ(o.err, "orvanta-run: " + c.file + ": I/O error: File too large\norvanta-run: the " +
                          c.what + " ends before step " + std::to_string(next) + "\n");
     const GlobalState start = LoadEnsemble(Path("in.ato"));
@@ -177,7 +178,7 @@ TEST_F(RunnerStreams, ALongLogIsWrittenAsItGrowsNotHeldInMemory) {
                         .Wait();
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string log = FileText(Path("e.csv"));
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 50002);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 50003);
   EXPECT_EQ(FileText(Path("out.ato")).size(), static_cast<std::size_t>(TaonRecordSize));
 }
 

@@ -167,12 +167,12 @@ TEST(ForceEvaluator, TermsTakenAsVanishingAreZeroInThePlainLaw) {
         const Extended r = x / q;
         if (!(q * r >= start)) continue;  // r rounded below the start
         ClearFloatFlags();
-        const Extended phi = ShapeTerm(q, w, r);
+        const Extended phi = ShapeTerm(q, w, r, LawMath::X87);
         FloatError::Kind kind;
         EXPECT_FALSE(RaisedFloatError(kind)) << "x = " << x << " q = " << q;
         EXPECT_EQ(phi, 0) << "x = " << x << " q = " << q;
       }
-      EXPECT_NE(ShapeTerm(q, w, start * 0.97L / q), 0) << "q = " << q;
+      EXPECT_NE(ShapeTerm(q, w, start * 0.97L / q, LawMath::X87), 0) << "q = " << q;
     }
   }
 }

@@ -8,11 +8,14 @@ foreach(var PROGRAM CONFIG VERSION)
   endif()
 endforeach()
 
-# Runs PROGRAM with the arguments after `platform` (the Qt platform, or
-# "none" for no display at all) and checks status, output and errors.
+# Runs PROGRAM with the arguments after `platform` (the Qt platform, "none"
+# for no display at all, "empty" for empty DISPLAY and WAYLAND_DISPLAY) and
+# checks status, output and errors.
 function(expect platform status out err)
   if(platform STREQUAL "none")
     set(display --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
+  elseif(platform STREQUAL "empty")
+    set(display DISPLAY= WAYLAND_DISPLAY= --unset=QT_QPA_PLATFORM)
   else()
     set(display QT_QPA_PLATFORM=${platform})
   endif()
@@ -45,6 +48,12 @@ expect(offscreen 2 "^$" "^orvanta: one ensemble file only; 'b.ato' is extra\n$" 
 expect(none 2 "^$" "^orvanta: unknown option '--bogus'\n$" --bogus)
 expect(none 2 "^$" "^orvanta: one ensemble file only; 'b.ato' is extra\n$" -style Fusion a.ato b.ato)
 expect(offscreen 2 "^$" "^orvanta: unknown option '--bogus'\n$" -platform offscreen --bogus)
+# A toolkit option without its value is refused, not left to the toolkit's abort.
+expect(none 2 "^$" "^orvanta: option '-platform' needs a value\n$" -platform)
+# Without a display or a platform: one line that says what to do, status 3.
+set(no_display "^orvanta: no display to show the window on: set DISPLAY [(]X11[)] or WAYLAND_DISPLAY, or start it with -platform offscreen\n$")
+expect(none 3 "^$" "${no_display}")
+expect(empty 3 "^$" "${no_display}" a.ato)
 
 # An answer that cannot be written is no success.
 foreach(option --help --version)

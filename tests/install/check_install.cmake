@@ -1,6 +1,7 @@
 # Installs the build BUILD into the empty prefix PREFIX and checks the layout:
 # both programs, the help files, the examples, the desktop entry and its icon,
-# the type of the ensemble files and the manual pages; validates the entry,
+# the type of the ensemble files, the AppStream metainfo and the manual
+# pages; validates the entry and the metainfo,
 # builds the prefix's MIME database and asks MIME_PROBE what it makes of a
 # file x.ato there; then runs PROBE from the installed bin folder to show
 # that the installed program finds its help files there.
@@ -30,6 +31,7 @@ set(expected
   share/applications/orvanta.desktop
   share/icons/hicolor/scalable/apps/orvanta.svg
   share/mime/packages/orvanta.xml
+  share/metainfo/org.orvanta.Orvanta.metainfo.xml
   share/man/man1/orvanta.1
   share/man/man1/orvanta-run.1)
 foreach(file ${expected})
@@ -73,6 +75,9 @@ endfunction()
 check(desktop-file-validate desktop-file-utils "${PREFIX}/share/applications/orvanta.desktop")
 check(xmllint libxml2-utils --noout "${PREFIX}/share/mime/packages/orvanta.xml")
 check(update-mime-database shared-mime-info "${PREFIX}/share/mime")
+# Software centres read the AppStream metainfo; no network for the check.
+check(appstreamcli appstream validate --no-net
+      "${PREFIX}/share/metainfo/org.orvanta.Orvanta.metainfo.xml")
 
 # The database built from the installed package maps x.ato to the type, and
 # a program reading it (Qt, as file dialogs do) sees the comment and the icon.

@@ -75,23 +75,52 @@ TEST(Checkpoint, CrcIsThatOfZlib) {
 
 TEST(Checkpoint, RecordThenTaggedBlockAtTheirOffsets) {
   GlobalState s = ScrambledState();
-  const std::string bytes = CheckpointBytes(s);
-  ASSERT_EQ(bytes.size(), 15320u);
+  const std::string bytes = CheckpointBytes(s, LawMath::X87);
+  ASSERT_EQ(bytes.size(), 15324u);
   EXPECT_EQ(bytes.substr(0, TaonRecordSize), RecordOf(s));
   EXPECT_EQ(bytes.substr(6296, 8), "ORVCHKPT");
-  EXPECT_EQ(Uint32At(bytes, 6304), 1u);
-  EXPECT_EQ(Uint32At(bytes, 6308), 9004u);
+  EXPECT_EQ(Uint32At(bytes, 6304), 2u);
+  EXPECT_EQ(Uint32At(bytes, 6308), 9008u);
   EXPECT_EQ(static_cast<int32_t>(Uint32At(bytes, 6312)), s.StepCount);
   EXPECT_EQ(std::memcmp(bytes.data() + 6316, &s.NextX[1], ExtendedBytes), 0);
   EXPECT_EQ(std::memcmp(bytes.data() + 6316 + 3000 + 10, &s.NextUX[2], ExtendedBytes), 0);
   EXPECT_EQ(std::memcmp(bytes.data() + 15306, &s.ViewZ[100], ExtendedBytes), 0);
-  EXPECT_EQ(Uint32At(bytes, 15316), Crc32(std::string_view(bytes).substr(0, 15316)));
+  EXPECT_EQ(Uint32At(bytes, 15316), 1u);  // x87
+  EXPECT_EQ(Uint32At(CheckpointBytes(s, LawMath::Correct), 15316), 0u);
+  EXPECT_EQ(Uint32At(bytes, 15320), Crc32(std::string_view(bytes).substr(0, 15320)));
+}
+
+// What version 1.1 wrote: the block without the math field, its check sum
+// right after the arrays. It is taken whole, and its run took the x87 math.
+std::string Version1Bytes(const GlobalState& s) {
+  std::string bytes = CheckpointBytes(s, LawMath::Correct).substr(0, 15316);
+  const auto put = [&bytes](int at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+  put(6304, 1);
+  put(6308, 9004);
+  bytes.resize(15320);
+  put(15316, Crc32(std::string_view(bytes).substr(0, 15316)));
+  return bytes;
+}
+
+TEST(Checkpoint, AVersion1CheckpointGoesOnWithTheX87Math) {
+  TempFolder dir;
+  const GlobalState saved = ScrambledState();
+  WriteBytes(dir / "old.ato", Version1Bytes(saved));
+  WriteCheckpointFile(saved, LawMath::Correct, dir / "new.ato");
+  GlobalState old, current;
+  const OpenedEnsemble a = OpenEnsemble(old, dir / "old.ato", OpenForRunner);
+  const OpenedEnsemble b = OpenEnsemble(current, dir / "new.ato", OpenForRunner);
+  ASSERT_TRUE(a.checkpoint);
+  ASSERT_TRUE(b.checkpoint);
+  EXPECT_EQ(a.checkpointMath, LawMath::X87);
+  EXPECT_EQ(b.checkpointMath, LawMath::Correct);
+  ExpectSameState(old, current);
 }
 
 TEST(Checkpoint, TheRunnerTakesItWholeAndTheWindowAsItsRecord) {
   TempFolder dir;
   const GlobalState saved = ScrambledState();
-  WriteCheckpointFile(saved, dir / "c.ato");
+  WriteCheckpointFile(saved, LawMath::Correct, dir / "c.ato");
 
   GlobalState runner;
   EXPECT_TRUE(OpenEnsemble(runner, dir / "c.ato", OpenForRunner).checkpoint);
@@ -115,7 +144,7 @@ TEST(Checkpoint, TheRunnerTakesItWholeAndTheWindowAsItsRecord) {
 TEST(Checkpoint, OtherBytesAfterTheRecordAreADamagedCheckpoint) {
   TempFolder dir;
   const std::string record = RecordOf(ScrambledState());
-  std::string badTag = CheckpointBytes(ScrambledState());
+  std::string badTag = CheckpointBytes(ScrambledState(), LawMath::Correct);
   badTag[6296] = 'o';
   const std::string reason =
       "the file is longer than an ensemble record (6296 bytes) but no checkpoint tag follows it: "
@@ -148,7 +177,8 @@ TEST(Checkpoint, OtherBytesAfterTheRecordAreADamagedCheckpoint) {
 // A damaged checkpoint is refused with its reason, and nothing changes.
 TEST(Checkpoint, DamageIsRefusedWithItsReasonAndChangesNothing) {
   TempFolder dir;
-  const std::string good = CheckpointBytes(ScrambledState());
+  const std::string good = CheckpointBytes(ScrambledState(), LawMath::Correct);
+  const std::string old = Version1Bytes(ScrambledState());
   auto flipped = [&](int at) {
     std::string b = good;
     b[at] = static_cast<char>(b[at] ^ 0x01);
@@ -159,11 +189,15 @@ TEST(Checkpoint, DamageIsRefusedWithItsReasonAndChangesNothing) {
   const std::pair<std::string, std::string> cases[] = {
       {flipped(200), sum},    // the record changed on its own
       {flipped(9000), sum},   // a Next array
-      {flipped(15319), sum},  // the sum itself
-      {good.substr(0, 6300), "the checkpoint is cut short (6300 of 15320 bytes)"},
-      {good.substr(0, 15000), "the checkpoint is cut short (15000 of 15320 bytes)"},
-      {good + "x", "the checkpoint has bytes beyond its end of 15320 bytes"},
-      {flipped(6304), "checkpoint version 0 is not known to this program"},
+      {flipped(15323), sum},  // the sum itself
+      {flipped(15316), sum},  // the math
+      {good.substr(0, 6300), "the checkpoint is cut short (6300 of 15324 bytes)"},
+      {good.substr(0, 15000), "the checkpoint is cut short (15000 of 15324 bytes)"},
+      {good.substr(0, 15320), "the checkpoint is cut short (15320 of 15324 bytes)"},
+      {good + "x", "the checkpoint has bytes beyond its end of 15324 bytes"},
+      {old + "x", "the checkpoint has bytes beyond its end of 15320 bytes"},
+      {old.substr(0, 15000), "the checkpoint is cut short (15000 of 15320 bytes)"},
+      {flipped(6304), "checkpoint version 3 is not known to this program"},
       {flipped(6308), "the checkpoint's size field is damaged"},
   };
   for (const auto& [bytes, reason] : cases) {
@@ -207,7 +241,7 @@ TEST(Checkpoint, ARunGoesOnFromItAsIfUninterrupted) {
   for (int i = 0; i < 3; ++i) Step(part, hot, 1);
   ASSERT_FALSE(SameBits(part.NextX, part.TaonX));  // the rules moved a taon
   GlobalState resumed;
-  LoadCheckpoint(resumed, CheckpointBytes(part));
+  LoadCheckpoint(resumed, CheckpointBytes(part, LawMath::Correct));
   for (int i = 0; i < 3; ++i) Step(resumed, hot, 1);
   ExpectSameState(resumed, whole);
 }

@@ -6,6 +6,7 @@
 
 #include "core/lawfast.h"
 #include "core/run.h"
+#include "io/checkpoint.h"
 #include "io/documents.h"
 #include "io/record.h"
 
@@ -68,6 +69,50 @@ TEST(Examples, RunInTheirModesWithoutFloatError) {
       for (Extended v : {s.TaonX[j], s.TaonY[j], s.TaonZ[j]}) {
         EXPECT_LT(std::fabs(v), run.bound) << "slot " << j;
       }
+    }
+  }
+}
+
+// The state after 1000 steps of each sample in its mode, pinned by the CRC-32
+// of its checkpoint: the same on one thread and on every CPU, and on every
+// x86-64 processor with the correctly rounded math. A change that moves the
+// bits of the plain law and the fast evaluator alike fails here. (An
+// unoptimized build, as the sanitizers', takes too long for 12000 steps.)
+TEST(Examples, ThousandStepsGiveTheirPinnedDigests) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "the pinned digests are checked in optimized builds";
+#endif
+  struct Pinned {
+    const char* name;
+    BoundaryMode mode;
+    bool blockade;
+    bool expPart;
+    uint32_t crc;
+  };
+  const Pinned runs[] = {
+      {"square", BoundaryMode::AtomStand, false, true, 0x186a1814u},
+      {"cloud", BoundaryMode::AtomStand, false, false, 0x302e761du},
+      {"contact", BoundaryMode::HotContact, false, false, 0xce9e0a49u},
+      {"elcurrent1", BoundaryMode::ElecCurrent1, false, false, 0xf96f2ef2u},
+      {"elcurrent2", BoundaryMode::ElecCurrent2, false, false, 0xc943b223u},
+      {"blockade", BoundaryMode::AtomStand, true, false, 0xa3117efdu},
+  };
+  for (const Pinned& run : runs) {
+    for (int threads : {1, 0}) {
+      SCOPED_TRACE(std::string(run.name) + (threads == 1 ? ", one thread" : ", every CPU"));
+      GlobalState s;
+      ASSERT_TRUE(ReadTaonFile(s, ExamplesDir + "/" + run.name + ".ato"));
+      UnpackTaonRecord(s);
+      RunSwitches sw;
+      sw.boundary = run.mode;
+      sw.Blockade = run.blockade;
+      sw.law.ExpPartOn = run.expPart;
+      ForceEvaluator evaluator;
+      for (int step = 1; step <= 1000; ++step) Step(s, sw, evaluator, threads);
+      // Up to the checkpoint's own check sum, which would make every CRC alike.
+      const std::string bytes = CheckpointBytes(s, LawMath::Correct);
+      const uint32_t crc = Crc32(std::string_view(bytes).substr(0, CheckpointSumOffset));
+      EXPECT_EQ(crc, run.crc) << std::hex << "0x" << crc;
     }
   }
 }

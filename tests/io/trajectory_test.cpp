@@ -117,7 +117,7 @@ TEST(TrajectoryFrame, CountCommentAndOneRowPerPresentSlotInSlotOrder) {
   Place(s, 51, 0.1L, 0.2L, 0.3L, 0.4L, 0.5L, 0.6L);
   s.TaonX[2] = 99;  // absent slots are left out whatever they hold
 
-  const auto lines = Lines(TrajectoryFrame(s));
+  const auto lines = Lines(TrajectoryFrame(s, DefaultSpecies, LawMath::X87));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "3");
   std::string parameters = "5.00000000000000000000e-01";
@@ -126,7 +126,7 @@ TEST(TrajectoryFrame, CountCommentAndOneRowPerPresentSlotInSlotOrder) {
   EXPECT_EQ(lines[1],
             "Properties=species:S:1:pos:R:3:velo:R:3:id:I:1:masses:R:1:momenta:R:3 "
             "Time=1.00000000000000000000e+01 Step=20 Parameters=\"" +
-                parameters + "\" pbc=\"F F F\"");
+                parameters + "\" Math=x87 pbc=\"F F F\"");
   const Extended expected[3][6] = {{1.0L / 3, -2.5L, 1e-30L, 0, -0.0L, 7e300L},
                                    {0.1L, 0.2L, 0.3L, 0.4L, 0.5L, 0.6L},
                                    {1, 2, 3, 4, 5, 6}};

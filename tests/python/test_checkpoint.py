@@ -8,7 +8,7 @@ import pytest
 import orvanta
 from conftest import BOUNDARY_MODES
 
-CHECKPOINT = 15320
+CHECKPOINT = 15324
 MODES = BOUNDARY_MODES
 
 

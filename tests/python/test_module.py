@@ -36,7 +36,7 @@ def public_functions():
     ("sweep", ["func", "items", "executor", "workers", "progress", "timeout"]),
     ("Ensemble", []),
     ("Ensemble.run", ["self", "steps", "boundary", "blockade", "cool", "exp_part", "taoscope",
-                      "threads", "every", "on_frame"]),
+                      "threads", "every", "on_frame", "math"]),
     ("Ensemble.save", ["self", "path"]),
     ("Ensemble.save_checkpoint", ["self", "path"]),
     ("read_trajectory", ["path"]),
@@ -55,7 +55,7 @@ def test_every_function_has_its_signature(name, parameters):
 def test_the_run_docstring_names_every_boundary_and_switch():
     text = orvanta.Ensemble.run.__doc__
     for word in ("atomstand", "hot", "cold", "elcurrent1", "elcurrent2", "blockade", "cool",
-                 "exp_part", "taoscope", "threads", "every", "on_frame"):
+                 "exp_part", "taoscope", "threads", "every", "on_frame", "math", "x87"):
         assert f"'{word}'" in text or f"\n{word} " in text, word
     bound = inspect.signature(orvanta.Ensemble().run)
     assert list(bound.parameters)[:2] == ["steps", "boundary"]

@@ -114,3 +114,33 @@ def test_the_same_bits_on_every_executor(tmp_path, name):
         results = orvanta.sweep(example.final_energy, items, executor=executor)
     assert energies(results) == alone
     assert pickle.dumps(cloud) == before
+
+
+# Runs the script given after -c as if the module in argv[1] and its
+# submodules were not installed.
+HIDE = """
+import runpy, sys
+hidden = sys.argv.pop(1)
+class Hide:
+    def find_spec(self, name, path=None, target=None):
+        if name == hidden or name.startswith(hidden + "."):
+            raise ModuleNotFoundError(f"No module named {name!r}", name=name)
+sys.meta_path.insert(0, Hide())
+sys.argv = sys.argv[1:]
+runpy.run_path(sys.argv[0], run_name="__main__")
+"""
+
+
+@pytest.mark.parametrize("module, package", [("matplotlib", "python3-matplotlib"),
+                                             ("orvanta", "python3-orvanta")])
+def test_a_missing_module_names_its_package(tmp_path, module, package):
+    work = tmp_path / "work"
+    work.mkdir()
+    done = subprocess.run([sys.executable, "-c", HIDE, module, str(SCRIPT), "--steps", "1"],
+                          cwd=work, capture_output=True, text=True, timeout=120,
+                          env=script_env(tmp_path))
+    assert done.returncode == 1
+    assert done.stdout == ""
+    assert done.stderr == (f"sweep_energy.py: No module named '{module}'; install the Debian "
+                           f"package {package} (sudo apt install {package})\n")
+    assert list(work.iterdir()) == []

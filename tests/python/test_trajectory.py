@@ -69,7 +69,8 @@ def test_ase_gives_the_kinetic_energy_of_the_runners_log(examples, run_program, 
                        "H,He,Li", "--trajectory", tmp_path / "t.xyz", "--log", tmp_path / "e.csv",
                        examples / f"{example}.ato")
     assert done.returncode == 0, done.stderr
-    lines = (tmp_path / "e.csv").read_text().splitlines()[1:]
+    lines = [line for line in (tmp_path / "e.csv").read_text().splitlines()
+             if not line.startswith("#")][1:]
     logged = {int(line.split(",")[0]): np.longdouble(line.split(",")[2]) for line in lines}
     frames = list(orvanta.read_trajectory(tmp_path / "t.xyz"))
     atoms_list = ase_io.read(tmp_path / "t.xyz", index=":")
@@ -77,9 +78,11 @@ def test_ase_gives_the_kinetic_energy_of_the_runners_log(examples, run_program, 
     for frame, atoms in zip(frames, atoms_list):
         velocities = frame.velocities.astype(np.float64)
         assert np.array_equal(atoms.get_masses(), np.ones(len(atoms)))
-        assert np.array_equal(atoms.get_velocities(), velocities)
+        # ASE rounds the 21 digits to float64 at once, the module to 80 bits and then to
+        # float64: the two roundings may differ by one unit in the last place.
+        np.testing.assert_array_max_ulp(atoms.get_velocities(), velocities, maxulp=1)
         energy = atoms.get_kinetic_energy()
-        assert energy == 0.5 * np.vdot(velocities, velocities)
+        assert abs(energy - 0.5 * np.vdot(velocities, velocities)) <= 4 * np.spacing(energy)
         total = np.float64(logged[frame.step])
         assert abs(energy - total) <= 16 * np.spacing(total), (frame.step, energy, total)
 

@@ -15,11 +15,13 @@ std::optional<QString> ScriptedDialogs::NextFile() {
 
 std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const FileRequest& request) {
   fileFilters << request.filter;
+  fileTitles << request.title;
   return NextFile();
 }
 
 std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const FileRequest& request) {
   fileFilters << request.filter;
+  fileTitles << request.title;
   saveSuggestions << request.suggestedName;
   return NextFile();
 }
@@ -36,8 +38,9 @@ void ScriptedDialogs::Information(QWidget*, const QString& text) {
   informations << text;
 }
 
-std::optional<int> ScriptedDialogs::AskInteger(QWidget*, const QString& label, int value,
-                                               int minimum, int maximum) {
+std::optional<int> ScriptedDialogs::AskInteger(QWidget*, const QString& title, const QString& label,
+                                               int value, int minimum, int maximum) {
+  integerTitles << title;
   integerQuestions << label;
   integerOffers << value;
   if (integerAnswers.empty()) return value;

@@ -32,13 +32,16 @@ class ScriptedDialogs : public orv::Dialogs {
   QStringList fileFilters;
   // The name each save dialog offered.
   QStringList saveSuggestions;
+  // The caption each file dialog and number question asked for.
+  QStringList fileTitles;
+  QStringList integerTitles;
 
   std::optional<QString> OpenFile(QWidget* parent, const orv::FileRequest& request) override;
   std::optional<QString> SaveFile(QWidget* parent, const orv::FileRequest& request) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   void Information(QWidget* parent, const QString& text) override;
-  std::optional<int> AskInteger(QWidget* parent, const QString& label, int value, int minimum,
-                                int maximum) override;
+  std::optional<int> AskInteger(QWidget* parent, const QString& title, const QString& label,
+                                int value, int minimum, int maximum) override;
   void Error(QWidget* parent, const QString& text) override;
 
  private:

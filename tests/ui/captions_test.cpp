@@ -147,7 +147,12 @@ void ExpectEveryCaptionFits(QWidget* window) {
   QStringList faults;
   for (const Caption& c : captions) {
     const QString where = QString("%1 \"%2\"").arg(c.control->objectName(), c.text);
-    if (c.drawn.width() > c.room.width() || c.drawn.height() > c.control->height()) {
+    // A number wider than its field ends in the field's ellipsis, which says
+    // it is cut; its tooltip holds it whole.
+    auto* number = qobject_cast<NumericEdit*>(c.control);
+    const bool markedCut = number && number->ShowsCutMark();
+    if ((c.drawn.width() > c.room.width() && !markedCut) ||
+        c.drawn.height() > c.control->height()) {
       faults << QString("%1: %2 x %3 in %4 x %5")
                     .arg(where)
                     .arg(c.drawn.width())
@@ -180,7 +185,7 @@ class CaptionsTest : public QObject {
 
 void CaptionsTest::everyCaptionOfTheMainWindowFits() {
   WindowFixture w;
-  TMainForm& f = w.OpenTaonView();  // the square's parameters: 2.718 among them
+  TMainForm& f = w.OpenTaonView();  // the square's parameters: 2.718, cut, among them
   // The longest caption Null00 takes.
   f.state().RunIdle = true;
   f.Null00->setText("Yes Null");

@@ -31,6 +31,7 @@ class CommandLineTest : public QObject {
   void parse_data();
   void parse();
   void styleIsNotedWhereverItStands();
+  void displayIsMissingOnlyWithoutPlatformAndDisplays();
 };
 
 void CommandLineTest::parse_data() {
@@ -58,12 +59,18 @@ void CommandLineTest::parse_data() {
   QTest::newRow("unknown short option")
       << QStringList{"-x"} << Action::Refuse << none << "unknown option '-x'";
   // Qt's own options, with or without a value, are passed over.
-  QTest::newRow("toolkit options") << QStringList{"-platform", "xcb", "--reverse", "-style=Windows",
-                                                  "a.ato", "-qwindowtitle", "T"}
-                                   << Action::Start << "a.ato" << none;
+  QTest::newRow("toolkit options")
+      << QStringList{"-platform", "xcb",           "--reverse", "-style=Windows",
+                     "a.ato",     "-qwindowtitle", "T"}
+      << Action::Start << "a.ato" << none;
   QTest::newRow("toolkit option, then an unknown one")
       << QStringList{"-platform", "offscreen", "--bogus"} << Action::Refuse << none
       << "unknown option '--bogus'";
+  // A value option at the end has no value: Qt would abort on it.
+  QTest::newRow("-platform without its value")
+      << QStringList{"-platform"} << Action::Refuse << none << "option '-platform' needs a value";
+  QTest::newRow("--style without its value") << QStringList{"a.ato", "--style"} << Action::Refuse
+                                             << none << "option '--style' needs a value";
   QTest::newRow("two files") << QStringList{"a.ato", "b.ato"} << Action::Refuse << none
                              << "one ensemble file only; 'b.ato' is extra";
   QTest::newRow("empty name") << QStringList{""} << Action::Refuse << none
@@ -81,6 +88,31 @@ void CommandLineTest::styleIsNotedWhereverItStands() {
   }
   // The value of -style is no file name.
   QCOMPARE(Parse({"-style", "Windows"}).file, std::string());
+}
+
+void CommandLineTest::displayIsMissingOnlyWithoutPlatformAndDisplays() {
+  struct Case {
+    QStringList args;
+    const char* platformVariable;
+    const char* x11;
+    const char* wayland;
+    bool missing;
+  };
+  const Case cases[] = {
+      {{}, nullptr, nullptr, nullptr, true},
+      {{}, "", "", "", true},
+      {{"a.ato"}, nullptr, ":0", nullptr, false},
+      {{}, nullptr, nullptr, "wayland-0", false},
+      {{}, "offscreen", nullptr, nullptr, false},
+      {{"-platform", "offscreen"}, nullptr, nullptr, nullptr, false},
+      {{"-platform=minimal"}, nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const WindowCommandLine command = Parse(c.args);
+    QVERIFY2(orv::DisplayMissing(command, c.platformVariable, c.x11, c.wayland) == c.missing,
+             qPrintable(c.args.join(' ')));
+  }
+  QCOMPARE(Parse({"-platform", "offscreen"}).platform, std::string("offscreen"));
 }
 
 void CommandLineTest::parse() {

@@ -1,9 +1,12 @@
-// The real file dialogs: the folder they start in.
+// The real dialogs: the folder a file dialog starts in, and the caption of
+// every dialog.
 #include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -42,6 +45,7 @@ class DialogsTest : public QObject {
 
  private slots:
   void fileDialogsStartNearTheCurrentFile();
+  void everyDialogIsCaptionedWithWhatItIs();
 };
 
 void DialogsTest::fileDialogsStartNearTheCurrentFile() {
@@ -89,6 +93,47 @@ void DialogsTest::fileDialogsStartNearTheCurrentFile() {
   QCOMPARE(QDir(StartFolderOf([&] { (void)dialogs.OpenFile(nullptr, request); }, reject))
                .canonicalPath(),
            QDir::current().canonicalPath());
+}
+
+void DialogsTest::everyDialogIsCaptionedWithWhatItIs() {
+  QtDialogs dialogs;
+  TempFolder folder;
+  dialogs.currentFile = [&] { return folder / "ring.ato"; };
+  const FileRequest open{"Taons files (*.ato)", "ato", {}, "Open"};
+  const FileRequest picture{"PNG pictures (*.png)", "png", {}, "Save Picture"};
+  const FileRequest untitled{"Taons files (*.ato)", "ato"};
+  struct Ask {
+    std::function<void()> ask;
+    const char* caption;
+  };
+  const Ask asks[] = {
+      {[&] { (void)dialogs.OpenFile(nullptr, open); }, "Open"},
+      {[&] { (void)dialogs.SaveFile(nullptr, picture); }, "Save Picture"},
+      {[&] { (void)dialogs.SaveFile(nullptr, untitled); }, "Save As"},
+      {[&] { (void)dialogs.OpenFile(nullptr, untitled); }, "Open"},
+      {[&] { (void)dialogs.Confirm(nullptr, "Save the commentary?"); }, "Question"},
+      {[&] { dialogs.Information(nullptr, "The start File not found."); }, "Information"},
+      {[&] { dialogs.Error(nullptr, "'x' is not a valid floating point value"); }, "Error"},
+      {[&] { (void)dialogs.AskInteger(nullptr, "Record Trajectory", "K =", 10, 1, 100); },
+       "Record Trajectory"},
+  };
+  for (const Ask& ask : asks) {
+    QString caption;
+    bool replacesWithoutAsking = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      caption = dialog->windowTitle();
+      if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        replacesWithoutAsking = files->testOption(QFileDialog::DontConfirmOverwrite);
+      }
+      dialog->reject();
+    });
+    ask.ask();
+    QCOMPARE(caption, QString(ask.caption));
+    // A save dialog replaces an existing file without asking.
+    if (caption.startsWith("Save")) QVERIFY(replacesWithoutAsking);
+  }
 }
 
 QTEST_MAIN(DialogsTest)

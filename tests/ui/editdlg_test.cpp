@@ -96,7 +96,7 @@ class EditDlgTest : public QObject {
   void uncoveringReloadsButOwnMessagesAndRepaintsDoNot();
   void changingTheCurrentRowShowsItsSlot();
   void yesStoresTheSlotAndClearsPresence();
-  void yesWithNoNumberStoresNothing();
+  void yesWithNoNumberStoresTheFieldsBeforeIt();
   void listingModesAndTopLeftCell();
   void okWritesTheFileAndMakesItCurrent();
   void okThatFailsStaysOpenAndStoresNothing();
@@ -245,19 +245,26 @@ void EditDlgTest::yesStoresTheSlotAndClearsPresence() {
   QCOMPARE(f.Cell(3, 0), QString("3"));
 }
 
-void EditDlgTest::yesWithNoNumberStoresNothing() {
+void EditDlgTest::yesWithNoNumberStoresTheFieldsBeforeIt() {
   DialogFixture f;
   TEditDlg& d = f.Show();
   d.SelectRow(3);
+  const Extended y = f.s.TaonY[3], z = f.s.TaonZ[3];
   Retype(d.EditX, "8");
   d.EditY->setText(Local("1.2.3"));
+  Retype(d.EditZ, "9");
   d.DaoTrue->setChecked(false);
   QTest::mouseClick(d.Submit, Qt::LeftButton);
   QCOMPARE(TestDialogs().errors,
            QStringList("'" + Local("1.2.3") + "' is not a valid floating point value"));
-  QCOMPARE(f.s.TaonX[3], -1.0L);
+  // X before the bad field is stored; Y, Z after it and the presence are not.
+  QCOMPARE(f.s.TaonX[3], 8.0L);
+  QCOMPARE(f.s.TaonY[3], y);
+  QCOMPARE(f.s.TaonZ[3], z);
   QCOMPARE(int(f.s.TaonPresent[3]), 1);
-  QCOMPARE(d.EditX->text(), QString("8"));
+  // The fields keep what was typed.
+  QCOMPARE(d.EditY->text(), Local("1.2.3"));
+  QCOMPARE(d.EditZ->text(), QString("9"));
 }
 
 void EditDlgTest::listingModesAndTopLeftCell() {

@@ -33,6 +33,11 @@ using orv::test::WindowFixture;
 
 namespace {
 
+// A menu caption as it is drawn: its mnemonic's ampersand is only underlined.
+QString Shown(QString caption) {
+  return caption.remove('&');
+}
+
 QString TextOf(QWidget* w) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -194,16 +199,16 @@ void MainFormTest::menusHaveTheirCaptionsAndShortcuts() {
   };
   for (const Item& item : items) {
     QCOMPARE(item.action->objectName(), QString(item.name));
-    QCOMPARE(item.action->text(), QString(item.caption));
+    QCOMPARE(Shown(item.action->text()), QString(item.caption));
     QCOMPARE(item.action->shortcut(), item.keys);
   }
   QStringList bar;
   for (QAction* top : f.menuBar()->actions()) {
-    if (top->isVisible()) bar << top->text();
+    if (top->isVisible()) bar << Shown(top->text());
   }
   QCOMPARE(bar, QStringList({"File", "View", "Tools", "Help"}));
   QVERIFY(!f.Manager1->menuAction()->isVisible());
-  QCOMPARE(f.Images->title(), QString("Show Images"));
+  QCOMPARE(Shown(f.Images->title()), QString("Show Images"));
   QVERIFY(f.ShowSpin->isCheckable() && !f.ShowSpin->isChecked());
   QVERIFY(f.ShowNumbersOfPoints->isCheckable() && !f.ShowNumbersOfPoints->isChecked());
 }
@@ -450,14 +455,16 @@ void MainFormTest::smallestWindowKeepsEveryControlWhole() {
 }
 
 void MainFormTest::startsInEachOfTheFourStates() {
-  {  // No start file: created empty, the spiral, Go disabled, dt 0.001.
+  {  // No start file: created empty, the spiral, Go disabled, dt 0.001 while
+     // the field shows 0.
     WindowFixture w;
     TMainForm& f = w.Open(false);
     QVERIFY(std::filesystem::exists(w.StartFile()));
     QVERIFY(f.state().SpiralView);
     QCOMPARE(f.FName->text(), QString("File Name"));
     QVERIFY(!f.Go->isEnabled());
-    QCOMPARE(f.EditDT->text(), QString("0.001"));
+    QCOMPARE(f.EditDT->text(), QString("0"));
+    QCOMPARE(f.state().RunParameters.dt, 0.001L);
     QCOMPARE(f.GroupEdits[1][3]->text(), QString("0"));
     QCOMPARE(f.state().CurrentFileName, std::string("ThetraSpiral"));
     QVERIFY(TestDialogs().errors.isEmpty());

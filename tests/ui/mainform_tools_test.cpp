@@ -126,6 +126,7 @@ class MainFormToolsTest : public QObject {
   void frameThatCannotBeWrittenStopsTheRunAndTheRecording();
   void closingTheWindowKeepsTheRecording();
   void energyWindowPlotsEveryStepOfTheRun();
+  void x87MathItemChoosesTheMathOfStepsAndRecordings();
 };
 
 void MainFormToolsTest::toolsMenuFollowsView() {
@@ -133,7 +134,7 @@ void MainFormToolsTest::toolsMenuFollowsView() {
   TMainForm& f = w.OpenTaonView();
   const QList<QAction*> bar = f.menuBar()->actions();
   QCOMPARE(bar.indexOf(f.Tools1->menuAction()), bar.indexOf(f.View1->menuAction()) + 1);
-  QCOMPARE(f.Tools1->title(), QString("Tools"));
+  QCOMPARE(f.Tools1->title().remove('&'), QString("Tools"));
   struct Item {
     QAction* action;
     const char* caption;
@@ -145,7 +146,7 @@ void MainFormToolsTest::toolsMenuFollowsView() {
                         {f.RecordTrajectory1, "Record Trajectory...", {}},
                         {f.Energy1, "Energy", Qt::CTRL | Qt::Key_E}};
   for (const Item& item : items) {
-    QCOMPARE(item.action->text(), QString(item.caption));
+    QCOMPARE(item.action->text().remove('&'), QString(item.caption));
     QCOMPARE(item.action->shortcut(), item.keys);
   }
   QVERIFY(f.RecordTrajectory1->isCheckable() && !f.RecordTrajectory1->isChecked());
@@ -529,6 +530,43 @@ void MainFormToolsTest::energyWindowPlotsEveryStepOfTheRun() {
   // A second Ctrl+E shows the same window.
   f.Energy1->trigger();
   QCOMPARE(f.energyWindow(), energy);
+}
+
+// Unticked, the steps take the correctly rounded math; ticked, version 1.1's
+// x87 math, and a trajectory recorded then names it.
+void MainFormToolsTest::x87MathItemChoosesTheMathOfStepsAndRecordings() {
+  WindowFixture w;
+  TMainForm& f = w.OpenTaonView();
+  QVERIFY(f.X87Math1->isCheckable() && !f.X87Math1->isChecked());
+  QCOMPARE(f.X87Math1->text(), QString("x87 &Math of Version 1.1"));
+  GlobalState& s = f.state();
+  // The square out of its balance, so that the forces are far from 0.
+  for (int j = 1; j <= MaxTaons; ++j) {
+    s.NextX[j] = s.ViewX[j] = s.TaonX[j] *= 1.013L + 0.0071L * j;
+    s.NextY[j] = s.ViewY[j] = s.TaonY[j] *= 0.987L + 0.0033L * j;
+  }
+  const GlobalState start = s;
+  RunSwitches sw = f.ReadSwitches();
+  QVERIFY(sw.law.Math == LawMath::Correct);
+  GlobalState correct = start, x87 = start;
+  Step(correct, sw);
+  sw.law.Math = LawMath::X87;
+  Step(x87, sw);
+  QVERIFY(!SameEnsemble(correct, x87));  // the cloud's powers differ in their last bits
+
+  f.Step1->trigger();
+  QVERIFY(SameEnsemble(s, correct));
+  f.RevertRun1->trigger();
+  f.X87Math1->trigger();
+  QVERIFY(f.X87Math1->isChecked());
+  QVERIFY(f.ReadSwitches().law.Math == LawMath::X87);
+  f.Step1->trigger();
+  QVERIFY(SameEnsemble(s, x87));
+
+  const std::string path = w.folder / "math.xyz";
+  StartRecording(f, 1, path);
+  f.RecordTrajectory1->trigger();  // off: its one frame is put in place
+  QVERIFY(ReadBytes(path).find(" Math=x87 ") != std::string::npos);
 }
 
 ORV_UI_TEST_MAIN(MainFormToolsTest)

@@ -1,0 +1,26 @@
+// The sizes of the tables of CorrectExp and CorrectLog and the factors of the
+// logarithm's argument reduction, shared by the library and the generator of
+// its tables (make_tables.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace orv::math {
+
+// Limbs of 64 bits after the binary point that each table constant keeps:
+// one more than the widest level of evaluation uses.
+inline constexpr int TableLimbs = 7;
+// The highest Taylor degree of exp and of ln(1 + t) among the levels.
+inline constexpr int ExpTerms = 33;
+inline constexpr int LogTerms = 47;
+
+// The logarithm writes a significand s in [1 + i/256, 1 + (i+1)/256) as
+// s = (1 + t) / c_i with c_i = LogFactor(i) / 2^16: LogFactor(i) is
+// 2^24 / (256 + i) rounded up, so that t = s c_i - 1 lies in [0, 2^-8 + 2^-15)
+// and s c_i is an exact 81-bit product.
+constexpr uint32_t LogFactor(int i) {
+  const uint32_t d = 256u + static_cast<uint32_t>(i);
+  return ((1u << 24) + d - 1) / d;
+}
+
+}  // namespace orv::math
