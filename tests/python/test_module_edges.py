@@ -1,6 +1,9 @@
 """The edges of the module's values: a time step that is no run, numbers
 taken exactly or refused with the reason, and names that reach a message."""
 
+import os
+import threading
+
 import numpy as np
 import pytest
 
@@ -58,3 +61,36 @@ def test_a_damaged_trajectory_raises_the_modules_error_with_its_line(tmp_path, t
     with pytest.raises(OSError, match=message) as error:
         list(orvanta.read_trajectory(path))
     assert "\x1b" not in str(error.value)
+
+
+@pytest.mark.filterwarnings("ignore:This process .* is multi-threaded:DeprecationWarning")
+def test_a_fork_while_another_thread_runs_an_ensemble_cuts_that_run_in_the_child(examples):
+    e = orvanta.load(examples / "cloud.ato")
+    stop = threading.Event()
+    runner = threading.Thread(
+        target=lambda: e.run(10**9, every=1000, threads=1, on_frame=lambda _: not stop.is_set()))
+    runner.start()
+    try:
+        # While the steps go on without the GIL; this thread holds it now, so
+        # the fork below comes while they are made.
+        while "running in another thread" not in repr(e):
+            pass
+        pid = os.fork()
+        if pid == 0:
+            status = 1
+            try:
+                e.positions
+            except RuntimeError as error:
+                status = 2 if "cut by a fork" in str(error) else 3
+            try:
+                fresh = orvanta.load(examples / "cloud.ato")
+                fresh.run(3)
+                status = 0 if status == 2 and fresh.step == 3 else status
+            finally:
+                os._exit(status)
+        _, status = os.waitpid(pid, 0)
+    finally:
+        stop.set()
+        runner.join()
+    assert os.waitstatus_to_exitcode(status) == 0
+    assert e.step > 0 and e.positions.shape == (100, 3)  # the parent's ensemble is unharmed
