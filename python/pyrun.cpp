@@ -10,6 +10,7 @@
 
 #include "core/boundary.h"
 #include "core/lawfast.h"
+#include "core/printable.h"
 #include "ensemble.h"
 #include "interrupt.h"
 
@@ -132,7 +133,9 @@ bool AnswerStops(const py::object& answer) {
 
 BoundaryMode BoundaryNamed(const std::string& name) {
   if (const auto mode = BoundaryModeNamed(name)) return *mode;
-  throw py::value_error("boundary '" + name + "' is not one of " + BoundaryModeNames);
+  // The name as typed may hold anything, a NUL or an escape sequence too.
+  throw py::value_error("boundary '" + PrintableText(name, true) + "' is not one of " +
+                        BoundaryModeNames);
 }
 
 int SetDefaultThreads(int threads) {
