@@ -13,13 +13,17 @@ inline constexpr const char* EnsembleClass =
     "An ensemble of 100 taon slots and its 19 run parameters.\n\n"
     "Ensemble() is a new ensemble: every number zero, no taon present, step 0.\n"
     "orvanta.load(path) reads one from an ensemble file; Ensemble.from_arrays\n"
-    "and Ensemble.from_ase build one from arrays or an ase.Atoms.";
+    "and Ensemble.from_ase build one from arrays or an ase.Atoms.\n\n"
+    "Every quantity is in model units: every taon has the mass 1 and time counts in\n"
+    "steps of dt. The law, the step and the boundary modes in formulas: docs/law.md.";
 
 inline constexpr const char* Init = "__init__(self, /)\n--\n\nA new, empty ensemble.";
 inline constexpr const char* New = "__new__(type, /)\n--\n\nA new, empty ensemble.";
 
 inline constexpr const char* Positions =
-    "(100, 3) numpy.longdouble, row j-1 is slot j (a read-only copy). Assigning stores the "
+    "(100, 3) numpy.longdouble, row j-1 is slot j (a read-only copy): all 100 slots, the "
+    "empty ones included, which move too outside the blockade form; e.positions[e.present] "
+    "are the taons'. Assigning stores the "
     "exact values into the current positions and their Next and View copies. Any real "
     "dtype is taken exactly (float64 converts exactly); complex numbers, dates, strings and "
     "None are refused with TypeError.";
@@ -29,7 +33,9 @@ inline constexpr const char* Velocities =
 inline constexpr const char* Present = "(100,) bool: which slots hold a taon.";
 inline constexpr const char* Parameters =
     "(19,) numpy.longdouble: dt, A1, B1, C1, D1, F1, G1, A2 .. G2, A3 .. G3 (group 1 is "
-    "slots 1-50, group 2 51-75, group 3 76-100); only real numbers.";
+    "slots 1-50, group 2 51-75, group 3 76-100); only real numbers. A pair's force takes "
+    "the parameters of the partner's group: A scales it, B, C, D, F and G are the lengths "
+    "of its five shape terms (docs/law.md).";
 inline constexpr const char* Step =
     "The step counter: the number of the last step made, -2147483648 .. 2147483647.";
 
@@ -41,7 +47,8 @@ inline constexpr const char* Math =
 
 inline constexpr const char* Run =
     "run(self, /, steps, *, boundary='atomstand', blockade=False, cool=False, "
-    "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None, math=None)\n--\n\n"
+    "exp_part=False, taoscope=False, threads=None, every=10, on_frame=None, trajectory=None, "
+    "log=None, checkpoint=None, species=None, forces=False, progress=False, math=None)\n--\n\n"
     "Makes `steps` steps, bit for bit those of orvanta-run and the window with the same\n"
     "switches, and returns the number made. The run goes on from the step counter and the\n"
     "Next arrays as they stand, with the GIL released.\n\n"
@@ -77,6 +84,19 @@ inline constexpr const char* Run =
     "on_frame  None, or a callable called as on_frame(ensemble) with the GIL held; a false\n"
     "          result other than None (False, numpy.False_, 0) stops the run there, an\n"
     "          exception it raises stops the run and goes on to the caller.\n"
+    "trajectory  a path: the frames of orvanta-run --trajectory (extended XYZ, 21 digits)\n"
+    "          at the start, every `every` steps and the last step, byte for byte.\n"
+    "log       a path: the energy log of orvanta-run --log (CSV) at the same steps.\n"
+    "checkpoint  a path: the checkpoint of the state after the last step made, written at\n"
+    "          the end as orvanta-run --checkpoint writes it (also after an error).\n"
+    "species   the trajectory's names of the three groups (default 'G1', 'G2', 'G3').\n"
+    "forces    the trajectory has the forces column of orvanta-run --forces.\n"
+    "progress  True: a bar on standard error, as orvanta.sweep shows one, with the steps\n"
+    "          made and the time taken.\n"
+    "          Each file is put in place as in orvanta-run: checked before step 1, a new\n"
+    "          file replacing the old by name; one that cannot be written further keeps\n"
+    "          its whole frames and its OSError is raised after the run.\n"
+
     "math      None: the ensemble's own (its .math); 'correct': exp and ln correctly rounded,\n"
     "          the same bits on every x86-64 CPU (the default from version 2.0); 'x87': the\n"
     "          bits of version 1.1, from the CPU's x87 instructions. The ensemble keeps it,\n"
@@ -102,6 +122,16 @@ inline constexpr const char* SaveCheckpoint =
 inline constexpr const char* Copy =
     "copy(self, /)\n--\n\n"
     "A copy with everything a run goes on from: it runs on exactly as the original would.";
+
+inline constexpr const char* Forces =
+    "forces(self, /, *, exp_part=False, taoscope=False, threads=None, math=None)\n--\n\n"
+    "(100, 3) numpy.longdouble: row j-1 is the force on slot j, present or not, from the\n"
+    "current positions: the numbers the next step multiplies by dt (with every taon's mass\n"
+    "1, also its acceleration), the same bits on any thread count. exp_part and taoscope\n"
+    "are the switches of run(), math that of run() (None: the ensemble's); absent slots\n"
+    "feel the taons as a step without blockade\n"
+    "moves them. A floating-point error raises orvanta.FloatingPointError with .step None\n"
+    "and .cause where one can be named. The law in formulas: docs/law.md.";
 
 inline constexpr const char* KineticEnergy =
     "_kinetic_energy(self, /)\n--\n\n"

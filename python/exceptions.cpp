@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/extended.h"
+#include "core/failurecause.h"
 #include "core/run.h"
 
 namespace orv::python {
@@ -62,6 +63,14 @@ void RaiseInOutError(const InOutError& e) {
 }
 
 }  // namespace
+
+void RaiseLawFailure(const FloatError& f, const py::object& step, const RunSwitches& sw,
+                     const GlobalState& s) {
+  const std::string cause = FailureCause(s, sw);
+  const py::object named = cause.empty() ? py::object(py::none()) : py::object(py::str(cause));
+  Raise(ErrorClass("FloatingPointError")(f.what(), step, named));
+  throw py::error_already_set();
+}
 
 void RegisterErrorTranslation() {
   py::register_exception_translator([](std::exception_ptr p) {

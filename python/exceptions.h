@@ -9,11 +9,23 @@
 
 #include <string>
 
+#include "core/errors.h"
+#include "core/global.h"
+#include "core/run.h"
 #include "io/files.h"
 
 namespace orv::python {
 
+namespace py = pybind11;
+
 void RegisterErrorTranslation();
+
+// Raises orvanta.FloatingPointError for an error f of the law in state s
+// (the state before the failed step, or that of forces()) with the switches
+// sw: its kind, the step (an int, or None outside a step) and, where one of
+// the known causes is in s, that cause.
+[[noreturn]] void RaiseLawFailure(const FloatError& f, const py::object& step,
+                                  const RunSwitches& sw, const GlobalState& s);
 
 // A UserWarning, once the file is written, when the file it replaced lives
 // on with its old content under other names (hard links).

@@ -15,8 +15,10 @@
 #include "docstrings.h"
 #include "ensemble.h"
 #include "exceptions.h"
+#include "forces.h"
 #include "pyrun.h"
 #include "snapshot.h"
+#include "switches.h"
 #include "trajectory.h"
 
 namespace py = pybind11;
@@ -88,17 +90,15 @@ int32_t EveryOf(py::handle value) {
 // nothing and changes nothing.
 int32_t Run(py::object self, const py::object& steps, const std::string& boundary, bool blockade,
             bool cool, bool expPart, bool taoscope, const py::object& threads,
-            const py::object& every, py::object onFrame, const py::object& math) {
+            const py::object& every, py::object onFrame, const py::object& trajectory,
+            const py::object& log, const py::object& checkpoint, const py::object& species,
+            bool forces, const py::object& progress, const py::object& math) {
   if (!py::isinstance<Ensemble>(self)) {
     throw py::type_error("run() needs an orvanta.Ensemble, not " + TypeName(self));
   }
   RunRequest rq;
   rq.steps = StepsOf(steps);
-  rq.switches.boundary = BoundaryNamed(boundary);
-  rq.switches.Blockade = blockade;
-  rq.switches.Cool = cool;
-  rq.switches.law.ExpPartOn = expPart;
-  rq.switches.law.TaoscopeOn = taoscope;
+  rq.switches = RunSwitchesOf(boundary, blockade, cool, expPart, taoscope);
   Ensemble& e = self.cast<Ensemble&>();
   rq.switches.law.Math = MathOf(math, e.math);
   rq.threads = ThreadsOf(threads);
@@ -107,6 +107,15 @@ int32_t Run(py::object self, const py::object& steps, const std::string& boundar
     throw py::type_error("on_frame must be callable or None, not " + TypeName(onFrame));
   }
   rq.onFrame = std::move(onFrame);
+  rq.progress = py::module_::import("orvanta._runprogress").attr("bar_of")(progress, rq.steps);
+  rq.files = RunFilesOf(trajectory, log, checkpoint, species);
+  rq.files.record.math = rq.switches.law.Math;
+  if (forces) {
+    if (rq.files.record.trajectory.empty()) {
+      throw py::value_error("forces=True needs a trajectory to write them into");
+    }
+    rq.files.record.forces = TrajectoryForces{rq.switches.law, ThreadsForRun(rq.threads)};
+  }
   e.Access();  // not while it runs in another thread
   e.math = rq.switches.law.Math;
   return RunEnsemble(std::move(self), rq);
@@ -196,7 +205,10 @@ void DefineEnsemble(py::module_& m) {
       .def("run", &Run, py::arg("steps"), py::kw_only(), py::arg("boundary") = "atomstand",
            py::arg("blockade") = false, py::arg("cool") = false, py::arg("exp_part") = false,
            py::arg("taoscope") = false, py::arg("threads") = py::none(), py::arg("every") = 10,
-           py::arg("on_frame") = py::none(), py::arg("math") = py::none(), doc::Run)
+           py::arg("on_frame") = py::none(), py::arg("trajectory") = py::none(),
+           py::arg("log") = py::none(), py::arg("checkpoint") = py::none(),
+           py::arg("species") = py::none(), py::arg("forces") = false, py::arg("progress") = false,
+           py::arg("math") = py::none(), doc::Run)
       .def_property(
           "math", [](const Ensemble& e) { return std::string(LawMathName(e.math)); },
           [](Ensemble& e, const py::object& v) {
@@ -204,6 +216,16 @@ void DefineEnsemble(py::module_& m) {
             e.math = MathOf(v, e.math);
           },
           doc::Math)
+      .def(
+          "forces",
+          [](Ensemble& e, bool expPart, bool taoscope, const py::object& threads,
+             const py::object& math) {
+            LawSwitches law = LawSwitchesOf(expPart, taoscope);
+            law.Math = MathOf(math, e.math);
+            return EnsembleForces(e, law, ThreadsOf(threads));
+          },
+          py::kw_only(), py::arg("exp_part") = false, py::arg("taoscope") = false,
+          py::arg("threads") = py::none(), py::arg("math") = py::none(), doc::Forces)
       .def("_kinetic_energy", &EnergyArray, doc::KineticEnergy)
       .def(
           "save",

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/lawfast.h"
 #include "core/printable.h"
 #include "ensemble.h"
+#include "exceptions.h"
 #include "interrupt.h"
 
 namespace orv::python {
@@ -80,8 +82,7 @@ bool FrameDue(int32_t step, int32_t every) {
 }
 
 int ThreadsOf(const RunRequest& rq) {
-  if (forkedChild) return 1;
-  return rq.threads != 0 ? rq.threads : defaultThreads;
+  return ThreadsForRun(rq.threads);
 }
 
 bool OnMainThread() {
@@ -93,7 +94,8 @@ bool OnMainThread() {
 // the counter is at its end or (on the main thread) it is time to look at
 // Python's signals. A StepFailure leaves with the GIL taken back.
 void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& watch,
-                     bool checkSignals, ForceEvaluator& evaluator, int32_t& done) {
+                     bool checkSignals, ForceEvaluator& evaluator, RunRecorder& recorder,
+                     int32_t& done) {
   using Clock = std::chrono::steady_clock;
   const SteppingMark mark(e);
   const py::gil_scoped_release release;
@@ -103,8 +105,9 @@ void StepsWithoutGil(Ensemble& e, const RunRequest& rq, const InterruptWatch& wa
   while (done < rq.steps && !watch.Requested() && e.state.StepCount != INT32_MAX) {
     Step(e.state, rq.switches, evaluator, threads);
     ++done;
+    if (FrameDue(e.state.StepCount, rq.every)) recorder.Write(e.state);
     if (frames && FrameDue(e.state.StepCount, rq.every)) break;
-    if (checkSignals && Clock::now() >= checkAt) break;
+    if ((checkSignals || !rq.progress.is_none()) && Clock::now() >= checkAt) break;
   }
 }
 
@@ -138,6 +141,11 @@ BoundaryMode BoundaryNamed(const std::string& name) {
                         BoundaryModeNames);
 }
 
+int ThreadsForRun(int threads) {
+  if (forkedChild) return 1;
+  return threads != 0 ? threads : defaultThreads;
+}
+
 int SetDefaultThreads(int threads) {
   if (threads < 0) throw py::value_error("threads must be 0 or more");
   const int previous = defaultThreads;
@@ -149,12 +157,11 @@ void WatchForks() {
   pthread_atfork(nullptr, nullptr, AfterForkInChild);
 }
 
-int32_t RunEnsemble(py::object self, const RunRequest& rq) {
-  if (rq.steps < 0) throw py::value_error("steps must be 0 or more");
-  if (rq.every < 1) throw py::value_error("every must be at least 1");
+namespace {
+
+// The steps of a run, with its frames recorded and its callbacks called.
+int32_t RunSteps(py::object self, const RunRequest& rq, RunRecorder& recorder) {
   Ensemble& e = self.cast<Ensemble&>();
-  const RunningMark running(e);
-  CheckCounterRoom(e.Access().StepCount, rq.steps);
   InterruptWatch watch;
   const bool checkSignals = OnMainThread();
   // Kept from run to run; the law threads are the process's and outlive both.
@@ -164,11 +171,16 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
   const bool frames = !rq.onFrame.is_none();
   while (done < rq.steps) {
     const int32_t before = done;
-    StepsWithoutGil(e, rq, watch, checkSignals, evaluator, done);
+    try {
+      StepsWithoutGil(e, rq, watch, checkSignals, evaluator, recorder, done);
+    } catch (const StepFailure& f) {
+      RaiseLawFailure(f, py::int_(f.step()), rq.switches, e.state);
+    }
     // Python's handlers act now on what they have seen; one that does not
     // raise lets the run go on.
     watch.Consume();
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    if (!rq.progress.is_none()) rq.progress.attr("done")(done);
     if (frames && done > before && FrameDue(e.state.StepCount, rq.every)) {
       if (AnswerStops(rq.onFrame(self))) break;
       continue;
@@ -180,6 +192,73 @@ int32_t RunEnsemble(py::object self, const RunRequest& rq) {
     }
   }
   return done;
+}
+
+// The last frames and the checkpoint, as of the last step made. Returns the
+// files that failed: the trajectory's or the log's, then the checkpoint's.
+std::vector<InOutError> FinishFiles(const Ensemble& e, const RunFiles& files,
+                                    RunRecorder& recorder) {
+  recorder.Finish(e.state);
+  std::vector<InOutError> failures = recorder.failures();
+  if (!files.checkpoint.empty()) {
+    try {
+      SaveCheckpoint(e, files.checkpoint);
+    } catch (const InOutError& error) {
+      failures.push_back(error);
+    }
+  }
+  return failures;
+}
+
+// Each failure but the one raised becomes a RuntimeWarning, so that none goes
+// unsaid: the checkpoint's is raised before a trajectory's or a log's, as the
+// one that loses the state.
+void WarnOfFailures(const std::vector<InOutError>& failures, std::size_t raised) {
+  for (std::size_t i = 0; i < failures.size(); ++i) {
+    if (i == raised) continue;
+    const std::string text = failures[i].path() + ": " + failures[i].what();
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 1) != 0) {
+      throw py::error_already_set();
+    }
+  }
+}
+
+// The bar's last line; a bar that fails to draw then costs the run nothing.
+void CloseProgress(const py::object& progress) {
+  if (progress.is_none()) return;
+  try {
+    progress.attr("close")();
+  } catch (const py::error_already_set&) {
+  }
+}
+
+}  // namespace
+
+int32_t RunEnsemble(py::object self, const RunRequest& rq) {
+  if (rq.steps < 0) throw py::value_error("steps must be 0 or more");
+  if (rq.every < 1) throw py::value_error("every must be at least 1");
+  Ensemble& e = self.cast<Ensemble&>();
+  const RunningMark running(e);
+  CheckCounterRoom(e.Access().StepCount, rq.steps);
+  CheckRunFiles(rq.files);
+  // Its messages are the runner's; here the first failure is raised instead.
+  RunRecorder recorder([](const std::string&) {});
+  recorder.Open(rq.files.record, e.state);
+  for (const auto& [path, placed] : recorder.Placed()) WarnOfOtherNames(path, placed);
+  int32_t done = 0;
+  try {
+    done = RunSteps(self, rq, recorder);
+  } catch (...) {
+    // The error of the run goes on; the files still hold its last step.
+    CloseProgress(rq.progress);
+    WarnOfFailures(FinishFiles(e, rq.files, recorder), SIZE_MAX);
+    throw;
+  }
+  CloseProgress(rq.progress);
+  const std::vector<InOutError> failures = FinishFiles(e, rq.files, recorder);
+  if (failures.empty()) return done;
+  WarnOfFailures(failures, failures.size() - 1);
+  throw failures.back();
 }
 
 }  // namespace orv::python

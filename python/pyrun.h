@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/run.h"
+#include "record.h"
 
 namespace orv::python {
 
@@ -20,6 +21,8 @@ struct RunRequest {
   int threads = 0;  // 0: as many as the pairs of the taons call for
   int32_t every = 10;
   py::object onFrame;  // None, or called as onFrame(ensemble)
+  RunFiles files;      // written as orvanta-run writes them
+  py::object progress;  // None, or a bar: progress.done(steps made), progress.close()
 };
 
 // The boundary mode of a name of the runner's --boundary ("atomstand", "hot",
@@ -38,15 +41,24 @@ void WatchForks();
 // Returns the one it replaces.
 int SetDefaultThreads(int threads);
 
+// The threads a run or forces() uses for `threads` (0: the default of this
+// thread, see SetDefaultThreads): 1 in a forked child.
+int ThreadsForRun(int threads);
+
 // Makes up to rq.steps steps of the ensemble `self`. After every step whose
 // number is a multiple of rq.every, rq.onFrame(self) is called with the GIL
 // held; a false result other than None stops the run there. Returns the
-// number of steps made. A floating-point error throws StepFailure with the
-// ensemble as of the step before. Ctrl-C, and a SIGINT that Python only notes
+// number of steps made. A floating-point error raises
+// orvanta.FloatingPointError, with its cause where one can be named, and
+// leaves the ensemble as of the step before. Ctrl-C, and a SIGINT that Python only notes
 // (_thread.interrupt_main), stop after a step and the KeyboardInterrupt goes
 // on to the caller; so does an exception of onFrame. A step counter that
 // would pass 2147483647 raises OverflowError, before the first step when the
-// run cannot fit.
+// run cannot fit. The files of rq.files are checked before step 1 (OSError,
+// nothing written), recorded at the start, at the steps that are multiples
+// of rq.every and at the last step, and the checkpoint written at the end,
+// also when an error or Ctrl-C ended the run; a file that could not be
+// written whole raises its OSError after the run, the others written.
 int32_t RunEnsemble(py::object self, const RunRequest& rq);
 
 }  // namespace orv::python

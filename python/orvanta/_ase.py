@@ -1,9 +1,14 @@
 """Ensembles and ASE's Atoms, both ways."""
 
+import warnings
+
 import numpy
 
 GROUP_SLOTS = ((1, 50), (51, 75), (76, 100))
 DEFAULT_SPECIES = ("H", "He", "Li")
+# The window's parameters before any file is shown: dt, then A, B, C, D, F, G
+# of each group.
+DEFAULT_PARAMETERS = (0.001,) + (1, 1, 2, 3, 4, 5) * 3
 
 
 def _ase():
@@ -27,7 +32,7 @@ def _check_species(ase, species):
                          "group, so that from_ase can tell the groups apart")
 
 
-def to_ase(ensemble, species=DEFAULT_SPECIES):
+def to_ase(self, species=DEFAULT_SPECIES):
     """An ase.Atoms of the present taons in slot order.
 
     Each group's taons get the chemical symbol species[group - 1] (three
@@ -39,15 +44,15 @@ def to_ase(ensemble, species=DEFAULT_SPECIES):
     """
     ase = _ase()
     _check_species(ase, species)
-    present = ensemble.present
+    present = self.present
     slots = numpy.flatnonzero(present) + 1
     symbols = [species[_group_of(j) - 1] for j in slots]
-    atoms = ase.Atoms(symbols=symbols, positions=ensemble.positions[present].astype(float))
+    atoms = ase.Atoms(symbols=symbols, positions=self.positions[present].astype(float))
     atoms.set_masses(numpy.ones(len(slots)))
-    atoms.set_velocities(ensemble.velocities[present].astype(float))
+    atoms.set_velocities(self.velocities[present].astype(float))
     atoms.set_array("slot", slots)
-    atoms.info["step"] = ensemble.step
-    atoms.info["time"] = float(ensemble.step * ensemble.parameters[0])
+    atoms.info["step"] = self.step
+    atoms.info["time"] = float(self.step * self.parameters[0])
     return atoms
 
 
@@ -59,9 +64,25 @@ def from_ase(cls, atoms, species=DEFAULT_SPECIES, parameters=None):
     place of its symbol in species, and the atoms of a group take its slots
     in their order (group 1 slots 1-50, group 2 51-75, group 3 76-100).
     Positions and velocities (ASE's momenta / masses; zero without momenta)
-    convert exactly from float64. parameters: the 19 run parameters
-    (default zero). The step counter is 0.
+    convert exactly from float64. parameters: the 19 run parameters, or
+    None for the window's defaults (dt 0.001, A..G 1, 1, 2, 3, 4, 5 in every
+    group). The step counter is 0.
+
+    The law knows unit masses only: every taon has the mass 1, so ASE's
+    masses are dropped (with a UserWarning when they are not all 1) and the
+    velocities are ASE's own, momenta / masses. Numbers are in the model's
+    units, not ASE's angstrom and eV (docs/law.md).
     """
+    ensemble = _ensemble_of_atoms(cls, atoms, species, parameters)
+    masses = atoms.get_masses()
+    if len(masses) and not numpy.all(masses == 1):
+        warnings.warn("the Atoms' masses are not all 1: every taon has the mass 1 (the law "
+                      "knows unit masses only), so kinetic energies differ from ASE's; "
+                      "velocities are kept", UserWarning, stacklevel=2)
+    return ensemble
+
+
+def _ensemble_of_atoms(cls, atoms, species, parameters):
     if "slot" in atoms.arrays:
         return from_arrays(cls, atoms.get_positions(), atoms.get_velocities(),
                            slots=atoms.get_array("slot"), parameters=parameters)
@@ -86,7 +107,8 @@ def from_arrays(cls, positions, velocities=None, *, groups=None, slots=None, par
                 take its slots in their order (1-50, 51-75, 76-100);
                 neither: the taons take slots 1..n.
     parameters  the 19 run parameters (dt, A1..G1, A2..G2, A3..G3), or None
-                for zero.
+                for the window's defaults (dt 0.001; A..G 1, 1, 2, 3, 4, 5 in
+                every group).
     Values of any real dtype are taken exactly (float64, numpy.longdouble,
     integers); the step counter is 0.
     """
@@ -114,8 +136,7 @@ def from_arrays(cls, positions, velocities=None, *, groups=None, slots=None, par
     present = numpy.zeros(100, dtype=bool)
     present[slot_numbers - 1] = True
     ensemble.present = present
-    if parameters is not None:
-        ensemble.parameters = parameters
+    ensemble.parameters = DEFAULT_PARAMETERS if parameters is None else parameters
     return ensemble
 
 

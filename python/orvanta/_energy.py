@@ -1,11 +1,11 @@
 """The kinetic energy of an ensemble, as the energy window computes it."""
 
-from typing import NamedTuple
+import typing
 
 import numpy
 
 
-class KineticEnergy(NamedTuple):
+class KineticEnergy(typing.NamedTuple):
     """1/2 * sum of |u|^2 over the present taons, in total and per group
     (slots 1-50, 51-75, 76-100), each a numpy.longdouble."""
 
@@ -15,6 +15,6 @@ class KineticEnergy(NamedTuple):
     group3: numpy.longdouble
 
 
-def kinetic_energy(ensemble):
+def kinetic_energy(self):
     """The kinetic energy of the current velocities of the present taons."""
-    return KineticEnergy(*ensemble._kinetic_energy())
+    return KineticEnergy(*self._kinetic_energy())

@@ -9,11 +9,14 @@ class FloatingPointError(builtins.FloatingPointError):
 
     kind is the error's message ("Floating point division by zero",
     "Invalid floating point operation", "Floating point overflow"), step the
-    number of the step that failed.
+    number of the step that failed (None for Ensemble.forces()), and cause
+    what in the ensemble made it fail, where that can be named (a parameter
+    B-G at 0, two taons at one place, an empty slot at a taon's place), else
+    None.
     """
 
-    def __init__(self, kind, step):
-        super().__init__(kind, step)
+    def __init__(self, kind, step, cause=None):
+        super().__init__(kind, step, cause)
 
     @property
     def kind(self):
@@ -23,8 +26,14 @@ class FloatingPointError(builtins.FloatingPointError):
     def step(self):
         return self.args[1]
 
+    @property
+    def cause(self):
+        return self.args[2]
+
     def __str__(self):
-        return f"{self.kind} at step {self.step}"
+        where = "in forces()" if self.step is None else f"at step {self.step}"
+        text = f"{self.kind} {where}"
+        return text if self.cause is None else f"{text}: {self.cause}"
 
 
 class ReadBeyondEndError(OSError):

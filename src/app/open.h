@@ -54,11 +54,11 @@ struct OpenedEnsemble {
   // loaded all the same, and the caller reports this when it has shown it.
   std::optional<InOutError> commentaryError;
   bool checkpoint = false;  // the file was a checkpoint, taken whole
+  LawMath checkpointMath = LawMath::Correct;  // the math that made it, when it was
   // A file longer than its record that is no whole, valid checkpoint, when
   // only the record was asked for: "NAME: the reason; only its first 6296
   // bytes were opened, as an ensemble", for the caller to show.
   std::optional<std::string> damagedCheckpointNotice;
-  LawMath checkpointMath = LawMath::Correct;  // the math that made it, when it was
 };
 
 // Reads the record of the file `name` and unpacks it into the current, Next

@@ -31,6 +31,7 @@ enum LongOnly {
   OptCheckpoint,
   OptSpecies,
   OptMath,
+  OptForces,
   OptPrint,
   OptHelp,
   OptVersion
@@ -53,6 +54,7 @@ const option LongOptions[] = {{"steps", required_argument, nullptr, 'n'},
                               {"checkpoint", required_argument, nullptr, OptCheckpoint},
                               {"species", required_argument, nullptr, OptSpecies},
                               {"math", required_argument, nullptr, OptMath},
+                              {"forces", no_argument, nullptr, OptForces},
                               {"print", no_argument, nullptr, OptPrint},
                               {"quiet", no_argument, nullptr, 'q'},
                               {"help", no_argument, nullptr, OptHelp},
@@ -241,6 +243,9 @@ void Apply(RunOptions& o, int value, const char* arg) {
     case OptMath:
       o.math = MathArgument(arg);
       break;
+    case OptForces:
+      o.forces = true;
+      break;
     case OptPrint:
       o.action = Action::Print;
       break;
@@ -274,6 +279,9 @@ RunOptions ParseRunOptions(int argc, char** argv) {
     throw UsageError(std::string("one ensemble file only; '") + argv[optind + 1] + "' is extra");
   }
   o.input = argv[optind];
+  if (o.forces && o.trajectory.empty() && o.action == Action::Run) {
+    throw UsageError("--forces: there is no --trajectory to write them into");
+  }
   return o;
 }
 
@@ -310,6 +318,8 @@ const char* UsageText() {
          "      --species A,B,C    the species of the three groups in the trajectory\n"
          "                         (default G1,G2,G3; chemical symbols such as H,He,Li\n"
          "                         for ASE)\n"
+         "      --forces           the force on each taon in the trajectory too (a forces\n"
+         "                         column of 21 digits)\n"
          "      --print            print the ensemble (parameters, then one row per present\n"
          "                         slot) and exit\n"
          "  -q, --quiet            no progress and no summary\n"

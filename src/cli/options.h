@@ -27,6 +27,7 @@ struct RunOptions {
   std::string log;         // empty: no energy log
   int32_t every = 10;
   TrajectorySpecies species = DefaultSpecies;
+  bool forces = false;  // the trajectory's forces column
   bool quiet = false;
 };
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/open.h"
-#include "cli/energylog.h"
 #include "cli/interrupt.h"
 #include "cli/messages.h"
 #include "cli/print.h"
@@ -19,7 +18,7 @@
 #include "io/checkpoint.h"
 #include "io/files.h"
 #include "io/record.h"
-#include "io/trajectory.h"
+#include "io/runrecord.h"
 
 namespace orv::cli {
 
@@ -97,85 +96,10 @@ void WarnOfOtherNames(const std::string& path, const PlacedFile& placed) {
   if (!warning.empty()) Report(path + ": warning: " + warning);
 }
 
-// The message of an output whose name no longer leads to the file written
-// (its folder was removed or renamed during the run, or the file replaced).
-InOutError GoneError(const std::string& path) {
-  return InOutError(InOutError::Kind::Other, path,
-                    "the file written is no longer under this name (it or its folder was "
-                    "removed, renamed or replaced during the run)");
-}
-
-// A file that grows during the run (the trajectory, the log). It is made and
-// takes the start's frame or line before it is put in place, so a failure
-// there refuses the run with the former file as it was; later, one that
-// cannot be written further ends with a message, keeping what it holds,
-// while the run and the other files go on.
-template <class Writer, void (Writer::*Add)(const GlobalState&)>
-class RunFile {
- public:
-  explicit RunFile(const char* what) : what_(what) {}
-  // Makes the new file and writes the start's state into it; nothing is in
-  // place yet. Throws InOutError.
-  template <class... Args>
-  void Start(const GlobalState& state, const std::string& path, Args&&... args) {
-    path_ = path;
-    writer_.emplace(path, std::forward<Args>(args)...);
-    ((*writer_).*Add)(state);
-  }
-  // Throws InOutError, leaving the former file as it was.
-  void PutInPlace() {
-    if (!writer_) return;
-    placed_ = writer_->PutInPlace();
-    WarnOfOtherNames(path_, *placed_);
-  }
-  void Write(const GlobalState& state) {
-    if (!writer_) return;
-    try {
-      ((*writer_).*Add)(state);
-    } catch (const InOutError& e) {
-      Fail(e);
-      Report(std::string("the ") + what_ + " ends before step " + std::to_string(state.StepCount));
-    }
-  }
-  // The last step, unless it was written already, and the file closed; a
-  // file whose name no longer leads to it is lost and counts as failed.
-  void Finish(const GlobalState& state) {
-    if (writer_ && writer_->LastStep() != state.StepCount) Write(state);
-    if (placed_ && !StillInPlace(path_, *placed_)) {
-      Fail(GoneError(path_));
-      return;
-    }
-    if (!writer_) return;
-    try {
-      writer_->Close();
-    } catch (const InOutError& e) {
-      Fail(e);
-    }
-    writer_.reset();
-  }
-  bool failed() const { return failed_; }
-
- private:
-  void Fail(const InOutError& e) {
-    writer_.reset();
-    failed_ = true;
-    ReportFile(e);
-  }
-
-  const char* what_;
-  std::string path_;
-  std::optional<Writer> writer_;
-  std::optional<PlacedFile> placed_;
-  bool failed_ = false;
-};
-
-using Recording = RunFile<TrajectoryWriter, &TrajectoryWriter::WriteFrame>;
-using Logging = RunFile<EnergyLog, &EnergyLog::Write>;
-
 // The steps, with a frame and a log line at every due step. Stops early at a
 // signal (after the step in progress) or at a floating-point error (the state
 // stays as of the step before, which Step guarantees).
-RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, Logging& log) {
+RunEnd RunSteps(GlobalState& state, const RunOptions& o, RunRecorder& recorder) {
   RunEnd end;
   ProgressBar progress(stderr, !o.quiet && isatty(STDERR_FILENO), o.steps);
   ForceEvaluator evaluator;
@@ -191,10 +115,7 @@ RunEnd RunSteps(GlobalState& state, const RunOptions& o, Recording& recording, L
       end.failure = f;
       break;
     }
-    if (FrameDue(state.StepCount, o.every)) {
-      recording.Write(state);
-      log.Write(state);
-    }
+    if (FrameDue(state.StepCount, o.every)) recorder.Write(state);
     progress.Update(done + 1);
   }
   return end;
@@ -220,22 +141,17 @@ struct RunResult {
 RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   RunResult r;
   CheckTargets(o);
-  Recording recording("trajectory");
-  Logging log("log");
-  const LawMath math = o.switches.law.Math;
-  // Both are made and hold the start before either replaces a file, so a
-  // run refused here leaves every former file as it was.
-  if (!o.trajectory.empty()) recording.Start(state, o.trajectory, o.species, math);
-  if (!o.log.empty()) log.Start(state, o.log, math);
-  recording.PutInPlace();
-  log.PutInPlace();
+  RunRecorder recorder([](const std::string& message) { Report(message); });
+  RunRecordFiles files{o.trajectory, o.log, o.species, std::nullopt, o.switches.law.Math};
+  if (o.forces) files.forces = TrajectoryForces{o.switches.law, o.threads};
+  recorder.Open(files, state);
+  for (const auto& [path, placed] : recorder.Placed()) WarnOfOtherNames(path, placed);
   const auto start = Clock::now();
-  r.end = RunSteps(state, o, recording, log);
+  r.end = RunSteps(state, o, recorder);
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   ReportEnd(r.end, state.StepCount);
-  recording.Finish(state);
-  log.Finish(state);
-  r.streamFailed = recording.failed() || log.failed();
+  recorder.Finish(state);
+  r.streamFailed = recorder.failed();
   // The output and the checkpoint each get their chance: a failure of the
   // one is reported, and the other written all the same.
   std::optional<InOutError> failure;
@@ -274,9 +190,8 @@ int RunSession(const RunOptions& given) {
   try {
     const OpenedEnsemble opened = OpenEnsemble(state, o.input, OpenForRunner);
     // A checkpoint goes on with the math that made it, unless told otherwise.
-    o.switches.law.Math = o.math              ? *o.math
-                          : opened.checkpoint ? opened.checkpointMath
-                                              : LawMath::Correct;
+    o.switches.law.Math =
+        o.math ? *o.math : opened.checkpoint ? opened.checkpointMath : LawMath::Correct;
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;

@@ -2,6 +2,10 @@
 
 #include <cfenv>
 #include <charconv>
+#include <limits>
+
+#include "core/extended.h"
+#include "core/forces.h"
 
 namespace orv {
 
@@ -28,7 +32,7 @@ std::string FormatTrajectoryNumber(Extended v) {
 }
 
 std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& species,
-                            LawMath math) {
+                            LawMath math, const ForceResult* forces) {
   // Writing a frame between two steps must not leave exception flags behind
   // (dt may be a NaN or infinity from a file) for the next step to find.
   std::fexcept_t flags;
@@ -36,6 +40,7 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
   std::string text = std::to_string(PresentCount(state)) + '\n';
   const Extended time = static_cast<Extended>(state.StepCount) * state.RunParameters.dt;
   text += std::string("Properties=") + TrajectoryProperties;
+  if (forces) text += TrajectoryForcesProperty;
   text += " Time=" + FormatTrajectoryNumber(time);
   text += " Step=" + std::to_string(state.StepCount) + " Parameters=\"";
   for (int k = 0; k < TRunParameters::Count; ++k) {
@@ -51,17 +56,49 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
     for (const Extended v : velocity) AppendNumber(text, v);
     text += ' ' + std::to_string(j) + " 1";
     for (const Extended v : velocity) AppendNumber(text, v);
+    if (forces) {
+      for (const Extended v : {forces->FX[j], forces->FY[j], forces->FZ[j]}) AppendNumber(text, v);
+    }
     text += '\n';
   }
   std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   return text;
 }
 
-TrajectoryWriter::TrajectoryWriter(std::string path, TrajectorySpecies species, LawMath math)
-    : file_(std::move(path)), species_(std::move(species)), math_(math) {}
+TrajectoryWriter::TrajectoryWriter(std::string path, TrajectorySpecies species, LawMath math,
+                                   std::optional<TrajectoryForces> forces)
+    : file_(std::move(path)), species_(std::move(species)), math_(math), forces_(forces) {
+  if (forces_) evaluator_ = std::make_unique<ForceEvaluator>();
+}
+
+namespace {
+
+ForceResult FrameForces(const GlobalState& state, const TrajectoryForces& how,
+                        ForceEvaluator& evaluator) {
+  // The next step clears and reads the flags itself; the frame leaves them
+  // as it found them all the same.
+  const KeepFloatFlags keep;
+  try {
+    return ForcesOf(state, how.law, evaluator, how.threads);
+  } catch (const FloatError&) {
+    ForceResult none;
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    none.FX.fill(nan);
+    none.FY.fill(nan);
+    none.FZ.fill(nan);
+    return none;
+  }
+}
+
+}  // namespace
 
 void TrajectoryWriter::WriteFrame(const GlobalState& state) {
-  file_.Append(TrajectoryFrame(state, species_, math_));
+  if (forces_) {
+    const ForceResult forces = FrameForces(state, *forces_, *evaluator_);
+    file_.Append(TrajectoryFrame(state, species_, math_, &forces));
+  } else {
+    file_.Append(TrajectoryFrame(state, species_, math_));
+  }
   last_step_ = state.StepCount;
   ++frames_;
 }

@@ -16,10 +16,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/global.h"
 #include "core/lawmath.h"
+#include "core/lawfast.h"
 #include "io/growingfile.h"
 
 namespace orv {
@@ -31,6 +34,9 @@ inline constexpr int TrajectoryDigits = 21;
 // The column layout of every frame, as its Properties key names it.
 inline constexpr const char* TrajectoryProperties =
     "species:S:1:pos:R:3:velo:R:3:id:I:1:masses:R:1:momenta:R:3";
+// The column a frame with forces adds at the end of each row: the force on
+// the taon from the current positions, as the next step computes it.
+inline constexpr const char* TrajectoryForcesProperty = ":forces:R:3";
 
 // One real in the frame's number format: scientific, 21 significant digits,
 // always a full stop whatever the locale ("-1.25000000000000000000e-01",
@@ -44,10 +50,18 @@ inline const TrajectorySpecies DefaultSpecies = {"G1", "G2", "G3"};
 
 // The text of one frame of the state as it stands, labelled with
 // state.StepCount, the time StepCount x dt, the run parameters and the math of
-// the law that made it (Math=correct or Math=x87).
+// the law that made it (Math=correct or Math=x87); with the forces column when
+// forces is given.
 std::string TrajectoryFrame(const GlobalState& state,
                             const TrajectorySpecies& species = DefaultSpecies,
-                            LawMath math = LawMath::Correct);
+                            LawMath math = LawMath::Correct, const ForceResult* forces = nullptr);
+
+// How a trajectory computes its forces column: the law's switches of the
+// run and the threads of the evaluation (0: as many as the pairs call for).
+struct TrajectoryForces {
+  LawSwitches law;
+  int threads = 0;
+};
 
 // Writes frames into the named file as they come, one write per frame, so a
 // viewer can follow a long run and a process that dies loses no frame it
@@ -61,8 +75,12 @@ std::string TrajectoryFrame(const GlobalState& state,
 // more.
 class TrajectoryWriter {
  public:
+  // With forces, every frame has the forces column; a state whose forces
+  // fail to evaluate (the state before a failed step) gets NaN there. The
+  // frames name the math (that of forces->law when forces are given).
   explicit TrajectoryWriter(std::string path, TrajectorySpecies species = DefaultSpecies,
-                            LawMath math = LawMath::Correct);
+                            LawMath math = LawMath::Correct,
+                            std::optional<TrajectoryForces> forces = std::nullopt);
 
   // Appends the frame of the state; remembers its step.
   void WriteFrame(const GlobalState& state);
@@ -79,6 +97,8 @@ class TrajectoryWriter {
   GrowingFile file_;
   TrajectorySpecies species_;
   LawMath math_;
+  std::optional<TrajectoryForces> forces_;
+  std::unique_ptr<ForceEvaluator> evaluator_;  // made when forces_ is set
   int32_t last_step_ = -1;
   int frames_ = 0;
 };

@@ -64,7 +64,8 @@ def test_from_ase_gives_back_the_ensemble_of_to_ase(examples):
 def test_from_ase_takes_the_groups_from_the_species():
     atoms = ase.Atoms("HeHLiH", positions=[[0, 0, 1], [1, 0, 0], [2, 0, 0], [3, 0, 0]])
     atoms.set_velocities([[0.5, 0, 0]] * 4)  # chemical masses: ASE divides them out again
-    e = orvanta.Ensemble.from_ase(atoms)
+    with pytest.warns(UserWarning, match="masses are not all 1: every taon has the mass 1"):
+        e = orvanta.Ensemble.from_ase(atoms)
     assert list(np.flatnonzero(e.present) + 1) == [1, 2, 51, 76]
     assert [e.positions[j - 1, 0] for j in (1, 2, 51, 76)] == [1, 3, 0, 2]
     assert e.velocities[75, 0] == 0.5

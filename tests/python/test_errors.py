@@ -80,7 +80,10 @@ def test_a_failing_step_raises_with_its_number_and_keeps_the_step_before(tmp_pat
     failing = error.value.step
     assert failing == 4
     assert error.value.kind == "Floating point division by zero"
-    assert str(error.value) == "Floating point division by zero at step 4"
+    assert error.value.cause == ("empty slot 2 is at the place of the taon of slot 1: empty "
+                                 "slots move and feel the taons too (except with blockade), so "
+                                 "give them places of their own")
+    assert str(error.value) == f"Floating point division by zero at step 4: {error.value.cause}"
     assert isinstance(error.value, builtins.FloatingPointError)
 
     # The ensemble holds step 3, as the same three steps alone leave it.
@@ -94,8 +97,8 @@ def test_a_failing_step_raises_with_its_number_and_keeps_the_step_before(tmp_pat
     assert again.value.step == failing
     # It comes back whole from a worker process.
     copy = pickle.loads(pickle.dumps(error.value))
-    assert (type(copy), copy.kind, copy.step) == (orvanta.FloatingPointError, error.value.kind,
-                                                  failing)
+    assert (type(copy), copy.kind, copy.step, copy.cause) == (
+        orvanta.FloatingPointError, error.value.kind, failing, error.value.cause)
 
 
 @pytest.mark.parametrize("keywords,message", [

@@ -26,7 +26,8 @@ def test_the_version_is_the_programs(run_program):
 def public_functions():
     functions = {name: getattr(orvanta, name)
                  for name in ("load", "sweep", "Ensemble", "read_trajectory")}
-    for name in ("run", "save", "save_checkpoint", "copy", "kinetic_energy", "to_ase", "from_ase", "from_arrays"):
+    for name in ("run", "save", "save_checkpoint", "copy", "kinetic_energy", "to_ase", "from_ase",
+                 "from_arrays", "forces", "plot"):
         functions[f"Ensemble.{name}"] = getattr(orvanta.Ensemble, name)
     return functions
 
@@ -36,13 +37,16 @@ def public_functions():
     ("sweep", ["func", "items", "executor", "workers", "progress", "timeout"]),
     ("Ensemble", []),
     ("Ensemble.run", ["self", "steps", "boundary", "blockade", "cool", "exp_part", "taoscope",
-                      "threads", "every", "on_frame", "math"]),
+                      "threads", "every", "on_frame", "trajectory", "log", "checkpoint",
+                      "species", "forces", "progress", "math"]),
     ("Ensemble.save", ["self", "path"]),
     ("Ensemble.save_checkpoint", ["self", "path"]),
     ("read_trajectory", ["path"]),
     ("Ensemble.copy", ["self"]),
-    ("Ensemble.kinetic_energy", ["ensemble"]),
-    ("Ensemble.to_ase", ["ensemble", "species"]),
+    ("Ensemble.kinetic_energy", ["self"]),
+    ("Ensemble.to_ase", ["self", "species"]),
+    ("Ensemble.forces", ["self", "exp_part", "taoscope", "threads", "math"]),
+    ("Ensemble.plot", ["self", "ax"]),
     ("Ensemble.from_ase", ["atoms", "species", "parameters"]),
     ("Ensemble.from_arrays", ["positions", "velocities", "groups", "slots", "parameters"]),
 ])
@@ -70,6 +74,7 @@ def test_the_stub_declares_every_public_name():
     assert set(orvanta.__all__) <= top
     ensemble = next(n for n in tree.body if isinstance(n, ast.ClassDef) and n.name == "Ensemble")
     members = {n.name for n in ensemble.body if isinstance(n, ast.FunctionDef)}
+    members |= {n.target.id for n in ensemble.body if isinstance(n, ast.AnnAssign)}
     public = {name for name in dir(orvanta.Ensemble) if not name.startswith("_")}
     assert public <= members
 

@@ -12,6 +12,7 @@
 
 #include "core/math/exp_log.h"
 #include "core/math/exp_log_tables.h"
+#include "core/math/fast.h"
 #include "core/math/fixed.h"
 #include "core/math/levels.h"
 #include "core/math/log_reduction.h"
@@ -151,11 +152,24 @@ int ExpLevelsNeeded(Extended x) {
   Extended special;
   const Decoded d = Decode(x);
   if (ExpSpecial(x, d, special)) return 0;
-  return CountLevels<ExpLevels>(d);
+  FastBits bits;
+  switch (ExpFast(x, bits)) {
+    case FastOutcome::Done:
+      return 1;
+    case FastOutcome::Outside:
+      return CountLevels<ExpLevels>(d, true);
+    case FastOutcome::Undecided:
+      break;
+  }
+  return CountLevels<ExpLevels>(d, false);
 }
 
 Extended CorrectExpSlow(Extended x) {
   return ExpFrom(x, false);
+}
+
+Extended ExpAllLevels(Extended x) {
+  return ExpFrom(x, true);
 }
 
 }  // namespace orv::math
@@ -163,7 +177,11 @@ Extended CorrectExpSlow(Extended x) {
 namespace orv {
 
 Extended CorrectExp(Extended x) {
-  return math::ExpFrom(x, true);
+  return math::CorrectExpInline(x);
+}
+
+void CorrectExp4(const Extended* x, Extended* y) {
+  math::CorrectExp4Inline(x, y);
 }
 
 }  // namespace orv

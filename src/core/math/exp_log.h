@@ -26,4 +26,10 @@ namespace orv {
 Extended CorrectExp(Extended x);
 Extended CorrectLog(Extended x);
 
+// The same of four arguments x[0..3] into y[0..3] (y may be x), their bits
+// read and written in memory, the four side by side. core/math/fast.h has
+// the inline forms of all four.
+void CorrectExp4(const Extended* x, Extended* y);
+void CorrectLog4(const Extended* x, Extended* y);
+
 }  // namespace orv

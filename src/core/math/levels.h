@@ -47,10 +47,11 @@ Attempt Evaluate(const Decoded& x, bool fast) {
   return a;
 }
 
-// How many levels x needs: 1 when the fast one decides, 4 when none does.
+// How many levels x needs, from the fast one or the slow one: 1 when the
+// fast one decides, 4 when none does.
 template <typename Levels>
-int CountLevels(const Decoded& x) {
-  if (Levels::template At<FastLimbs>(x).decided) return 1;
+int CountLevels(const Decoded& x, bool fast) {
+  if (fast && Levels::template At<FastLimbs>(x).decided) return 1;
   if (Levels::template At<SlowLimbs>(x).decided) return 2;
   return Levels::template At<LastLimbs>(x).decided ? 3 : 4;
 }

@@ -11,6 +11,7 @@
 // the fast level leaves the rounding to the slow one.
 #include "core/math/exp_log.h"
 #include "core/math/exp_log_tables.h"
+#include "core/math/fast.h"
 #include "core/math/fixed.h"
 #include "core/math/levels.h"
 #include "core/math/log_reduction.h"
@@ -113,11 +114,24 @@ int LogLevelsNeeded(Extended x) {
   Extended special;
   const Decoded d = Decode(x);
   if (LogSpecial(x, d, special)) return 0;
-  return CountLevels<LogLevels>(d);
+  FastBits bits;
+  switch (LogFast(x, bits)) {
+    case FastOutcome::Done:
+      return 1;
+    case FastOutcome::Outside:
+      return CountLevels<LogLevels>(d, true);
+    case FastOutcome::Undecided:
+      break;
+  }
+  return CountLevels<LogLevels>(d, false);
 }
 
 Extended CorrectLogSlow(Extended x) {
   return LogFrom(x, false);
+}
+
+Extended LogAllLevels(Extended x) {
+  return LogFrom(x, true);
 }
 
 }  // namespace orv::math
@@ -125,7 +139,11 @@ Extended CorrectLogSlow(Extended x) {
 namespace orv {
 
 Extended CorrectLog(Extended x) {
-  return math::LogFrom(x, true);
+  return math::CorrectLogInline(x);
+}
+
+void CorrectLog4(const Extended* x, Extended* y) {
+  math::CorrectLog4Inline(x, y);
 }
 
 }  // namespace orv

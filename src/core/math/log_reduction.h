@@ -23,4 +23,14 @@ constexpr uint32_t LogFactor(int i) {
   return ((1u << 24) + d - 1) / d;
 }
 
+// The fast level reduces once more: 1 + t = (1 + u) / d_j with j = the bits
+// of t from 2^-16 to 2^-8 (t < 2^-7.9, so j <= LogFineSteps - 1) and
+// d_j = LogFineFactor(j) / 2^16, 2^32 / (2^16 + j) rounded up, which leaves
+// u in [0, 2^-15) and s c_i d_j an exact 98-bit product.
+inline constexpr int LogFineSteps = 259;
+constexpr uint32_t LogFineFactor(int j) {
+  const uint64_t d = 65536u + static_cast<uint64_t>(j);
+  return static_cast<uint32_t>(((uint64_t{1} << 32) + d - 1) / d);
+}
+
 }  // namespace orv::math

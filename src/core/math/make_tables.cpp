@@ -1,8 +1,8 @@
 // Writes exp_log_tables.h, the constants of CorrectExp and CorrectLog, to
 // standard output. It is not part of the library (which must not need
-// MPFR); run it by hand after changing a table's definition:
-//   g++ -O2 -o make_tables src/core/math/make_tables.cpp -lmpfr -lgmp
-//   ./make_tables > src/core/math/exp_log_tables.h
+// MPFR): the tests build it as orvanta_make_math_tables and check that the
+// header is its output. After changing a table's definition:
+//   build/tests/orvanta_make_math_tables > src/core/math/exp_log_tables.h
 // Every constant is rounded down to TableLimbs 64-bit limbs after the binary
 // point, most significant first.
 #include <mpfr.h>
@@ -17,20 +17,20 @@ namespace {
 constexpr int Limbs = orv::math::TableLimbs;
 constexpr mpfr_prec_t Precision = 64 * Limbs + 64;
 
-// Prints the fraction of v (0 <= v < 1) as Limbs limbs, rounded down.
-void PrintFraction(mpfr_t v) {
+// Prints the fraction of v (0 <= v < 1) as `limbs` limbs, rounded down.
+void PrintFraction(mpfr_t v, int limbs = Limbs) {
   mpfr_t f;
   mpfr_init2(f, Precision);
   mpfr_set(f, v, MPFR_RNDN);
   std::printf("{");
-  for (int i = 0; i < Limbs; ++i) {
+  for (int i = 0; i < limbs; ++i) {
     mpfr_mul_2ui(f, f, 64, MPFR_RNDN);
     mpfr_t limb;
     mpfr_init2(limb, Precision);
     mpfr_floor(limb, f);
     uint64_t hi = mpfr_get_ui(limb, MPFR_RNDN);  // unsigned long is 64 bits here
     mpfr_sub(f, f, limb, MPFR_RNDN);
-    std::printf("0x%016llxull%s", static_cast<unsigned long long>(hi), i + 1 < Limbs ? ", " : "");
+    std::printf("0x%016llxull%s", static_cast<unsigned long long>(hi), i + 1 < limbs ? ", " : "");
     mpfr_clear(limb);
   }
   std::printf("}");
@@ -104,6 +104,19 @@ int main() {
     mpfr_neg(v, v, MPFR_RNDN);
     std::printf("    ");
     PrintFraction(v);
+    std::printf(",\n");
+  }
+  std::printf(
+      "};\n\n// -ln(d_j), d_j = LogFineFactor(j) / 2^16, to 128 bits (for the fast level).\n"
+      "inline constexpr uint64_t LogFineStep[%d][2] = {\n",
+      orv::math::LogFineSteps);
+  for (int j = 0; j < orv::math::LogFineSteps; ++j) {
+    mpfr_set_ui(v, orv::math::LogFineFactor(j), MPFR_RNDN);
+    mpfr_div_2ui(v, v, 16, MPFR_RNDN);
+    mpfr_log(v, v, MPFR_RNDN);
+    mpfr_neg(v, v, MPFR_RNDN);
+    std::printf("    ");
+    PrintFraction(v, 2);
     std::printf(",\n");
   }
   std::printf("};\n\n}  // namespace orv::math\n");

@@ -55,6 +55,27 @@ Extended FromBits(uint16_t se, uint64_t m) {
   return x;
 }
 
+// The four-argument forms as one-argument functions: x in lane 0 beside the
+// three arguments before it, whose lanes must equal the one-argument form,
+// then x in all four lanes, whose flags are x's alone.
+template <void (*Four)(const Extended*, Extended*), Extended (*One)(Extended)>
+Extended FourAtOnce(Extended x) {
+  static Extended before[3] = {0.5L, 1.5L, 2.5L};
+  const Extended in[4] = {x, before[0], before[1], before[2]};
+  Extended out[4];
+  Four(in, out);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_TRUE(SameBits(out[i], One(in[i]))) << "lane " << i << " of " << Describe(in[i]);
+  }
+  before[2] = before[1];
+  before[1] = before[0];
+  before[0] = x;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  Extended same[4] = {x, x, x, x};
+  Four(same, same);
+  return same[0];
+}
+
 // One function under test with its oracle and how many levels it needed.
 struct Subject {
   const char* name;
@@ -70,6 +91,10 @@ const Subject ExpSlow{"exp (slow level)", math::CorrectExpSlow, &test::MpfrOracl
                       FE_OVERFLOW};
 const Subject LogSlow{"ln (slow level)", math::CorrectLogSlow, &test::MpfrOracle::Log, nullptr,
                       FE_DIVBYZERO};
+const Subject Exp4{"exp (four at once)", FourAtOnce<CorrectExp4, CorrectExp>,
+                   &test::MpfrOracle::Exp, nullptr, FE_OVERFLOW};
+const Subject Log4{"ln (four at once)", FourAtOnce<CorrectLog4, CorrectLog>, &test::MpfrOracle::Log,
+                   nullptr, FE_DIVBYZERO};
 
 // Mismatches and the levels needed over one family of arguments.
 class Tally {
@@ -203,6 +228,14 @@ TEST(CorrectExp, SlowLevelMatchesMpfr) {
 }
 TEST(CorrectLog, SlowLevelMatchesMpfr) {
   RunFamilies(LogSlow, LogFamilies(), 0.05, 301);
+}
+
+// The four-argument forms, on a tenth as many arguments.
+TEST(CorrectExp, FourAtOnceMatchesMpfrAndOneAtATime) {
+  RunFamilies(Exp4, ExpFamilies(), 0.1, 401);
+}
+TEST(CorrectLog, FourAtOnceMatchesMpfrAndOneAtATime) {
+  RunFamilies(Log4, LogFamilies(), 0.1, 501);
 }
 
 // x and its neighbours up to `reach` ulps either side.
@@ -355,6 +388,16 @@ TEST(CorrectExpAndLog, SpecialValuesGiveTheirResultsAndFlags) {
     EXPECT_TRUE(SameResult(l, s.log)) << s.name << ": ln " << Describe(l);
     EXPECT_EQ(expFlags, s.expFlags) << s.name << ": exp's flags";
     EXPECT_EQ(logFlags, s.logFlags) << s.name << ": ln's flags";
+    Extended four[4] = {s.x, s.x, s.x, s.x};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    CorrectExp4(four, four);
+    EXPECT_TRUE(SameBits(four[3], e)) << s.name << ": exp of four";
+    EXPECT_EQ(std::fetestexcept(ErrorFlags), s.expFlags) << s.name << ": exp of four's flags";
+    Extended fourLogs[4] = {s.x, s.x, s.x, s.x};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    CorrectLog4(fourLogs, fourLogs);
+    EXPECT_TRUE(SameBits(fourLogs[3], l)) << s.name << ": ln of four";
+    EXPECT_EQ(std::fetestexcept(ErrorFlags), s.logFlags) << s.name << ": ln of four's flags";
   }
 }
 

@@ -1,9 +1,9 @@
-#include "cli/energylog.h"
+#include "io/energylog.h"
 
 #include "core/energy.h"
 #include "io/trajectory.h"
 
-namespace orv::cli {
+namespace orv {
 
 const char* const EnergyLogHeader = "step,time,energy,energy_group1,energy_group2,energy_group3";
 
@@ -34,4 +34,4 @@ void EnergyLog::Write(const GlobalState& state) {
   last_step_ = state.StepCount;
 }
 
-}  // namespace orv::cli
+}  // namespace orv

@@ -12,7 +12,7 @@
 #include "core/lawmath.h"
 #include "io/growingfile.h"
 
-namespace orv::cli {
+namespace orv {
 
 // "step,time,energy,energy_group1,energy_group2,energy_group3".
 extern const char* const EnergyLogHeader;
@@ -50,4 +50,4 @@ class EnergyLog {
   int32_t last_step_ = -1;
 };
 
-}  // namespace orv::cli
+}  // namespace orv

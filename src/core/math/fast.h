@@ -1,0 +1,76 @@
+// The fast level of CorrectExp and CorrectLog as inline functions, so that a
+// caller's independent calls interleave: 128-bit fixed point whose highest
+// powers are summed in 64 bits, an error below 2^-92 (exp) or 2^-104 (ln) and a rounding test; what
+// it cannot decide (about one argument in 10^9, more next to x = 1 for ln),
+// and what lies outside its range (specials, denormal and infinite results),
+// goes to the out-of-line levels of exp.cpp and log.cpp.
+//
+// Error of exp (r < 2^-8.5): the sum V of the terms from r^4/4! on in 64 bits,
+// below 2^-61.4 (six truncated products); 1/3! + r V below 2^-69.9, and r^3
+// times it below 2^-95.5; the omitted terms from r^10 below 2^-107; r^2/2,
+// r^3, the table and the products below 2^-125; the final product with
+// 2^(j/256) at most doubles it: below 2^-94.
+// Error of ln (after two reductions u < 2^-15): V, the terms from u^3/3 on
+// in 64 bits, below 2^-61.5, so u V below 2^-76 and u^2 u V below 2^-106; the
+// omitted terms from u^7 below 2^-107; tables, products and e ln 2 below
+// 2^-113: below 2^-105.
+#pragma once
+
+#include "core/extended.h"
+#include "core/math/fast_exp.h"
+#include "core/math/fast_log.h"
+#include "core/math/fast_support.h"
+
+namespace orv::math {
+
+// e^x and ln x correctly rounded, the fast level inline.
+ORVANTA_MATH_INLINE Extended CorrectExpInline(Extended x) {
+  FastBits bits;
+  switch (ExpFast(x, bits)) {
+    case FastOutcome::Done:
+      return fast::Make(bits);
+    case FastOutcome::Outside:
+      return ExpAllLevels(x);
+    case FastOutcome::Undecided:
+      break;
+  }
+  return CorrectExpSlow(x);
+}
+ORVANTA_MATH_INLINE Extended CorrectLogInline(Extended x) {
+  FastBits bits;
+  switch (LogFast(x, bits)) {
+    case FastOutcome::Done:
+      return fast::Make(bits);
+    case FastOutcome::Outside:
+      return LogAllLevels(x);
+    case FastOutcome::Undecided:
+      break;
+  }
+  return CorrectLogSlow(x);
+}
+
+// e^x and ln x of four arguments in memory, the results into y (which may be
+// x): their bits go between memory and the integer registers without the
+// x87, and the four evaluations side by side.
+template <FastOutcome (*Fast)(const Extended*, FastBits&), Extended (*AllLevels)(Extended),
+          Extended (*Slow)(Extended)>
+ORVANTA_MATH_INLINE void FourAtOnce(const Extended* x, Extended* y) {
+  FastBits bits[4];
+  FastOutcome outcome[4];
+  for (int i = 0; i < 4; ++i) outcome[i] = Fast(x + i, bits[i]);
+  for (int i = 0; i < 4; ++i) {
+    if (outcome[i] == FastOutcome::Done) {
+      fast::StoreBits(y + i, bits[i]);
+    } else {
+      y[i] = outcome[i] == FastOutcome::Outside ? AllLevels(x[i]) : Slow(x[i]);
+    }
+  }
+}
+ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
+  FourAtOnce<ExpFastInMemory, ExpAllLevels, CorrectExpSlow>(x, y);
+}
+ORVANTA_MATH_INLINE void CorrectLog4Inline(const Extended* x, Extended* y) {
+  FourAtOnce<LogFastInMemory, LogAllLevels, CorrectLogSlow>(x, y);
+}
+
+}  // namespace orv::math

@@ -1,0 +1,98 @@
+// The fast level of e^x (see fast.h for its error), from an x87 register or
+// from memory.
+#pragma once
+
+#include "core/math/fast_support.h"
+
+namespace orv::math {
+
+namespace fast {
+
+// e^x from |x| mod 1 as a 128-bit fraction, x's exponent e, a 64-bit
+// significand within one unit of |x|'s (for the estimate of k) and the sign.
+ORVANTA_MATH_INLINE FastOutcome ExpReduced(Wide fraction, uint64_t m, int e, uint64_t negative,
+                                           FastBits& out) {
+  const uint64_t mask = 0 - negative;
+  // k = floor(x 256/ln 2) give or take one; r = x - k ln2/256 modulo 1.
+  constexpr uint64_t StepsPerUnit = 0x5c551d94ae0bf85eull;  // 2^62 / ln 2
+  const Wide p = static_cast<Wide>(m) * StepsPerUnit;
+  const int shift = 117 - e;
+  const uint64_t steps = static_cast<uint64_t>(p >> (shift < 127 ? shift : 127));
+  int64_t k = static_cast<int64_t>(steps ^ mask);  // -steps - 1 for x < 0
+  const uint64_t ka = steps + negative;            // |k|
+  const Wide kl = (static_cast<Wide>(ka * Ln2Step[0]) << 64) + static_cast<Wide>(ka) * Ln2Step[1];
+  Wide r = NegatedBySign(fraction - kl, mask);  // x - k ln2/256
+  const Wide step = Fraction128(Ln2Step);
+  // The estimate of k is off only when x 256/ln 2 lies within 2^-40 or so of
+  // an integer: predicted branches keep k, and so the table's load, off the
+  // path through r.
+  if (__builtin_expect(static_cast<bool>(r >> 127), 0)) {
+    r += step;
+    --k;
+  } else if (__builtin_expect(r >= step, 0)) {
+    r -= step;
+    ++k;
+  }
+  // e^r - 1 = r + r^2/2 + r^3 (1/6 + r V), V the terms from the fourth on in
+  // 64 bits, in Estrin's form (pairs, then r^2 and r^4 times them), which
+  // shortens the chain of dependent products.
+  const uint64_t r64 = static_cast<uint64_t>(r >> 64);
+  const uint64_t r2h = HighOf(r64, r64), r4h = HighOf(r2h, r2h);
+  auto pair = [r64](int i) {
+    return InverseFactorial[i][0] + HighOf(r64, InverseFactorial[i + 1][0]);
+  };
+  const uint64_t v = pair(4) + HighOf(r2h, pair(6)) + HighOf(r4h, pair(8));
+  const Wide r2 = Times(r, r);
+  const Wide q =
+      r + (r2 >> 1) + Times(Times(r2, r), Fraction128(InverseFactorial[3]) + Times(r, v));
+  // 2^(j/256) e^r - 1 = t + q + t q.
+  const Wide t = Fraction128(Exp2Step[k & 255]);
+  const Wide tq = Times(t, q);
+  const Wide f = t + q + tq;
+  const int biased = static_cast<int>(k >> 8) + 16383;
+  if (f < t || biased <= 0 || biased >= 0x7fff) return FastOutcome::Outside;  // 2 or not normal
+  uint64_t s = uint64_t{1} << 63 | static_cast<uint64_t>(f >> 65);
+  bool carried;
+  if (!RoundWindow(s, static_cast<uint64_t>(f >> 1), ExpErrorBound / 2 + 1, carried)) {
+    return FastOutcome::Undecided;
+  }
+  if (biased + carried >= 0x7fff) return FastOutcome::Outside;
+  out = {s, static_cast<uint32_t>(biased + carried)};
+  return FastOutcome::Done;
+}
+
+}  // namespace fast
+
+// The fast level of e^x for x in an x87 register.
+ORVANTA_MATH_INLINE FastOutcome ExpFast(Extended x, FastBits& out) {
+  using namespace fast;
+  // 2^-65 <= |x| < 2^14: the fast level's range (x87 comparisons, quiet for
+  // a quiet NaN).
+  const Extended ax = std::fabs(x);
+  if (!std::isless(ax, 0x1p14L) || !std::isgreaterequal(ax, 0x1p-65L)) return FastOutcome::Outside;
+  const Halves halves = SplitIntoDoubles(x);
+  const int e = DoubleExponent(halves.hi);  // of hi, within one of x's
+  const uint64_t mh = DoubleSignificand(halves.hi), ml = DoubleSignificand(halves.lo);
+  // |x| modulo 1 with 128 bits after the point: hi's bits and lo's, whose
+  // last bit (x's) is worth 2^-128 or more.
+  const int loShift = DoubleExponent(halves.lo) + 76;
+  const Wide loPart = loShift >= 0    ? static_cast<Wide>(ml) << (loShift < 127 ? loShift : 127)
+                      : loShift > -64 ? static_cast<Wide>(ml >> -loShift)
+                                      : 0;
+  const Wide fraction =
+      (static_cast<Wide>(mh) << (e + 76)) + NegatedBySign(loPart, halves.lo ^ halves.hi);
+  return ExpReduced(fraction, mh << 11, e, halves.hi >> 63, out);
+}
+
+// The fast level of e^x for x in memory, read as integers.
+ORVANTA_MATH_INLINE FastOutcome ExpFastInMemory(const Extended* x, FastBits& out) {
+  using namespace fast;
+  uint64_t m;
+  uint16_t se;
+  LoadBits(x, m, se);
+  const int e = (se & 0x7fff) - 16383;
+  if (static_cast<unsigned>(e + 65) > 78u || !(m >> 63)) return FastOutcome::Outside;
+  return ExpReduced(static_cast<Wide>(m) << (65 + e), m, e, se >> 15, out);
+}
+
+}  // namespace orv::math
