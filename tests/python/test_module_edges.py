@@ -135,3 +135,10 @@ def test_a_nul_in_a_boundary_name_is_shown_escaped(examples):
     with pytest.raises(ValueError, match=r"boundary 'hot\\x00\\x1b\[2J' is not one of"):
         e.run(1, boundary="hot\x00\x1b[2J")
     assert e.step == 0
+
+
+def test_slots_of_the_wrong_count_are_counted_in_the_message():
+    with pytest.raises(ValueError, match="^slots must be 1 integer, one a taon$"):
+        orvanta.Ensemble.from_arrays(np.zeros((1, 3)), slots=[1, 2])
+    with pytest.raises(ValueError, match="^slots must be 2 integers, one a taon$"):
+        orvanta.Ensemble.from_arrays(np.zeros((2, 3)), slots=[1])
