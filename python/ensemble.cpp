@@ -8,13 +8,26 @@
 
 namespace orv::python {
 
+namespace {
+
+void CheckReachable(const Ensemble& e) {
+  if (e.cutByFork) {
+    throw std::runtime_error(
+        "the ensemble's run was cut by a fork while another thread made its steps: in this "
+        "process its state is not that of a step; load or make the ensemble anew");
+  }
+  if (e.stepping) throw std::runtime_error("the ensemble is running in another thread");
+}
+
+}  // namespace
+
 GlobalState& Ensemble::Access() {
-  if (stepping) throw std::runtime_error("the ensemble is running in another thread");
+  CheckReachable(*this);
   return state;
 }
 
 const GlobalState& Ensemble::Access() const {
-  if (stepping) throw std::runtime_error("the ensemble is running in another thread");
+  CheckReachable(*this);
   return state;
 }
 

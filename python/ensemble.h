@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/global.h"
-#include "core/lawmath.h"
 #include "core/lawfast.h"
+#include "core/lawmath.h"
 #include "io/files.h"
 
 namespace orv::python {
@@ -38,6 +38,9 @@ struct Ensemble {
   // Steps are being made with the GIL released: no Python code may read or
   // change the state until they stop. Only changed with the GIL held.
   bool stepping = false;
+  // The process was forked while another thread made steps of it: in this
+  // child its state may be half a step's, and no thread will finish it.
+  bool cutByFork = false;
   KeptEvaluator evaluator;
   // The law's math of its runs: that of the checkpoint it was loaded from, or
   // correctly rounded; a run given another keeps it from then on, so that its

@@ -11,6 +11,7 @@
 
 #include "core/boundary.h"
 #include "core/lawfast.h"
+#include "core/printable.h"
 #include "ensemble.h"
 #include "exceptions.h"
 #include "interrupt.h"
@@ -29,8 +30,18 @@ thread_local int defaultThreads = 0;
 // handler's own flag): a short wait, and rare enough to cost nothing.
 constexpr std::chrono::milliseconds SignalCheckInterval{50};
 
+// The ensembles whose runs are going, changed with the GIL held only.
+std::vector<Ensemble*> runningEnsembles;
+
 extern "C" void AfterForkInChild() {
   forkedChild = true;
+  // The threads of those runs are not in this child: none will end them.
+  for (Ensemble* e : runningEnsembles) {
+    if (e->stepping) e->cutByFork = true;
+    e->stepping = false;
+    e->running = false;
+  }
+  runningEnsembles.clear();
 }
 
 // Marks the ensemble as running for the whole run, so that a frame callback
@@ -40,8 +51,12 @@ class RunningMark {
   explicit RunningMark(Ensemble& e) : e_(e) {
     if (e_.running) throw std::runtime_error("the ensemble is already running");
     e_.running = true;
+    runningEnsembles.push_back(&e_);
   }
-  ~RunningMark() { e_.running = false; }
+  ~RunningMark() {
+    e_.running = false;
+    std::erase(runningEnsembles, &e_);
+  }
   RunningMark(const RunningMark&) = delete;
   RunningMark& operator=(const RunningMark&) = delete;
 
@@ -121,7 +136,9 @@ bool AnswerStops(const py::object& answer) {
 
 BoundaryMode BoundaryNamed(const std::string& name) {
   if (const auto mode = BoundaryModeNamed(name)) return *mode;
-  throw py::value_error("boundary '" + name + "' is not one of " + BoundaryModeNames);
+  // The name as typed may hold anything, a NUL or an escape sequence too.
+  throw py::value_error("boundary '" + PrintableText(name, true) + "' is not one of " +
+                        BoundaryModeNames);
 }
 
 int ThreadsForRun(int threads) {

@@ -153,7 +153,7 @@ def _table(rows, slot_numbers, name):
 def _slots_given(slots, count):
     numbers = numpy.asarray(slots)
     if numbers.shape != (count,) or numbers.dtype.kind not in "iu":
-        raise ValueError(f"slots must be {count} integers, one a taon")
+        raise ValueError(f"slots must be {count} integer{'' if count == 1 else 's'}, one a taon")
     if numbers.size and (numbers.min() < 1 or numbers.max() > 100):
         raise ValueError("slots must be numbers 1..100")
     if len(set(numbers.tolist())) != count:

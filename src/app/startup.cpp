@@ -83,7 +83,13 @@ void ReadStartFileAndLoad(GlobalState& s, StartupResult& result) {
     try {
       CreateStartFile(s.StartFilePath);
     } catch (const InOutError& e) {
-      result.error = FileMessage(e);
+      // Said whole: without a start file the program starts with the spiral
+      // and Open, which names its file there, cannot open one.
+      std::string startFile = FileMessage(s.StartFilePath, "");
+      startFile.resize(startFile.size() - 2);  // the full name, without ": "
+      result.error = FileMessage(e) + ". The start file " + startFile +
+                     " could not be made, so no ensemble is opened at start-up, and Open cannot "
+                     "open one until it can be written.";
     }
   } else if (s.StartFileName.empty()) {
     result.state = StartState::EmptyStartFile;

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QToolButton>
+#include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "app/commands.h"
@@ -31,6 +33,27 @@
 #include "ui/widgets.h"
 
 namespace orv {
+
+namespace {
+
+// Open reads the file, then names it in the start file, all or nothing: a
+// start file that cannot be written leaves the ensemble unopened, which the
+// message says, since the start file's error alone does not tell it.
+OpenedEnsemble OpenNamingInStartFile(GlobalState& s, const std::string& name) {
+  try {
+    return OpenEnsemble(s, name, OpenByCommand);
+  } catch (const InOutError& e) {
+    if (e.path() != s.StartFilePath) throw;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    throw std::runtime_error(FileMessage(e) + ". " +
+                             (ec ? name : full.lexically_normal().string()) +
+                             " was not opened: Open names the file it opens in the start file, "
+                             "and that could not be written.");
+  }
+}
+
+}  // namespace
 
 void TMainForm::SetEditDlg(TEditDlg* dialog) {
   editDlg_ = dialog;
@@ -87,7 +110,7 @@ void TMainForm::OpenGivenFile(const std::string& name) {
 void TMainForm::OpenEnsembleFile(const std::string& name) {
   // Nothing of the window changes unless the file was read and named in the
   // start file.
-  const OpenedEnsemble opened = OpenEnsemble(s_, name, OpenByCommand);
+  const OpenedEnsemble opened = OpenNamingInStartFile(s_, name);
   ClearRevert();
   Go->setEnabled(true);
   Null00->setEnabled(true);

@@ -216,7 +216,9 @@ TEST_F(StartUpTest, StartFileThatCannotBeCreatedIsReported) {
   WriteBytes(dir / "config", "a file where the folder should be");
   const auto r = Start();
   EXPECT_EQ(r.state, StartState::NoStartFile);
-  EXPECT_EQ(r.error, dir / "config: File not found");
+  EXPECT_EQ(r.error, (dir / "config: File not found. The start file ") + s.StartFilePath +
+                         " could not be made, so no ensemble is opened at start-up, and Open "
+                         "cannot open one until it can be written.");
   ExpectSpiral(r);
   EXPECT_EQ(ReadBytes(dir / "config"), "a file where the folder should be");
 }

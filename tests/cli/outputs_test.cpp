@@ -64,9 +64,12 @@ TEST_F(RunnerOutputs, ARunRefusedBeforeStepOneLeavesEveryFormerFile) {
     const char* message;
   };
   const LimitCase cases[] = {
-      {"no descriptor for the log", RLIMIT_NOFILE, 5, "I/O error: Too many open files"},
-      {"no descriptor for the second", RLIMIT_NOFILE, 6, "I/O error: Too many open files"},
-      {"no room for the header and frame", RLIMIT_FSIZE, 0, "I/O error: File too large"},
+  // The sanitizers' runtime needs descriptors of its own to report with.
+#if !defined(__SANITIZE_ADDRESS__)
+    {"no descriptor for the log", RLIMIT_NOFILE, 5, "I/O error: Too many open files"},
+    {"no descriptor for the second", RLIMIT_NOFILE, 6, "I/O error: Too many open files"},
+#endif
+    {"no room for the header and frame", RLIMIT_FSIZE, 0, "I/O error: File too large"},
   };
   for (const LimitCase& c : cases) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -138,7 +138,10 @@ TEST_F(StartFileFault, AStartFileThatCannotBeCreatedIsReported) {
   const StartupResult r = StartUp(s, config / "Start.-am-", 854, 400);
   EXPECT_EQ(r.state, StartState::NoStartFile);
   ExpectSpiral(r);
-  EXPECT_EQ(r.error, config / "Start.-am-: File access denied");
+  EXPECT_EQ(r.error, config / "Start.-am-: File access denied. The start file " +
+                         (config / "Start.-am-") +
+                         " could not be made, so no ensemble is opened at start-up, and Open "
+                         "cannot open one until it can be written.");
   EXPECT_TRUE(Snapshot(config.path()).empty());
 }
 

@@ -1,6 +1,10 @@
 """The edges of the module's values: a time step that is no run, numbers
 taken exactly or refused with the reason, and names that reach a message."""
 
+import os
+import threading
+from fractions import Fraction
+
 import numpy as np
 import pytest
 
@@ -58,3 +62,83 @@ def test_a_damaged_trajectory_raises_the_modules_error_with_its_line(tmp_path, t
     with pytest.raises(OSError, match=message) as error:
         list(orvanta.read_trajectory(path))
     assert "\x1b" not in str(error.value)
+
+
+@pytest.mark.filterwarnings("ignore:This process .* is multi-threaded:DeprecationWarning")
+def test_a_fork_while_another_thread_runs_an_ensemble_cuts_that_run_in_the_child(examples):
+    e = orvanta.load(examples / "cloud.ato")
+    stop = threading.Event()
+    runner = threading.Thread(
+        target=lambda: e.run(10**9, every=1000, threads=1, on_frame=lambda _: not stop.is_set()))
+    runner.start()
+    try:
+        # While the steps go on without the GIL; this thread holds it now, so
+        # the fork below comes while they are made.
+        while "running in another thread" not in repr(e):
+            pass
+        pid = os.fork()
+        if pid == 0:
+            status = 1
+            try:
+                e.positions
+            except RuntimeError as error:
+                status = 2 if "cut by a fork" in str(error) else 3
+            try:
+                fresh = orvanta.load(examples / "cloud.ato")
+                fresh.run(3)
+                status = 0 if status == 2 and fresh.step == 3 else status
+            finally:
+                os._exit(status)
+        _, status = os.waitpid(pid, 0)
+    finally:
+        stop.set()
+        runner.join()
+    assert os.waitstatus_to_exitcode(status) == 0
+    assert e.step > 0 and e.positions.shape == (100, 3)  # the parent's ensemble is unharmed
+
+
+@pytest.mark.parametrize("value,expected", [
+    (Fraction(1, 3), np.longdouble(1) / np.longdouble(3)),  # once, not through float64
+    (Fraction(-2, 3), np.longdouble(-2) / np.longdouble(3)),
+    (2**64 + 1, np.longdouble(2**64)),  # a tie goes to the even significand
+    (2**64 + 3, np.longdouble(2**64) + np.longdouble(4)),
+    (3**50, np.longdouble("717897987691852588770249")),
+    (Fraction(1, 2**16445), np.nextafter(np.longdouble(0), np.longdouble(1))),  # the least
+    (Fraction(1, 2**16447), np.longdouble(0)),  # below half of it
+    (True, np.longdouble(1)),
+    (0.1, np.longdouble(0.1)),  # a float as it is
+], ids=["third", "minus-two-thirds", "tie", "above-tie", "3**50", "least-subnormal",
+        "underflow", "bool", "float"])
+def test_integers_and_rationals_are_rounded_once(value, expected):
+    e = orvanta.Ensemble()
+    p = np.array([0.001] + [value] + [1] * 17, dtype=object)
+    e.parameters = p
+    assert e.parameters[1].tobytes() == np.longdouble(expected).tobytes()
+
+
+def test_a_number_beyond_extended_precision_is_out_of_range():
+    e = orvanta.Ensemble()
+    before = e.parameters.tobytes()
+    for big in (2**16384, -(2**16384), Fraction(2**16500, 3)):
+        p = np.array([0.001, big] + [1] * 17, dtype=object)
+        with pytest.raises(OverflowError, match="parameters holds a number out of the range of "
+                                                r"extended precision \(at most about 1.19e4932\)"):
+            e.parameters = p
+    assert e.parameters.tobytes() == before
+    p = np.array([0.001, 2**16383] + [1] * 17, dtype=object)  # within range
+    e.parameters = p
+    assert e.parameters[1] == np.longdouble(2) ** 16383
+
+
+def test_a_nul_in_a_boundary_name_is_shown_escaped(examples):
+    e = orvanta.load(examples / "cloud.ato")
+    with pytest.raises(ValueError, match=r"boundary 'hot\\x00\\x1b\[2J' is not one of"):
+        e.run(1, boundary="hot\x00\x1b[2J")
+    assert e.step == 0
+
+
+def test_slots_of_the_wrong_count_are_counted_in_the_message():
+    with pytest.raises(ValueError, match="^slots must be 1 integer, one a taon$"):
+        orvanta.Ensemble.from_arrays(np.zeros((1, 3)), slots=[1, 2])
+    with pytest.raises(ValueError, match="^slots must be 2 integers, one a taon$"):
+        orvanta.Ensemble.from_arrays(np.zeros((2, 3)), slots=[1])

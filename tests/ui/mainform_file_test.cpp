@@ -196,6 +196,7 @@ class MainFormFileTest : public QObject {
   void namesThatAreNoUtf8AreOpenedAndShown();
   void saveBeyondTheFileSizeLimitIsReportedAndKeepsTheState();
   void aDamagedCheckpointAndAFileWithOtherNamesAreTold();
+  void anOpenWhoseStartFileCannotBeWrittenSaysTheEnsembleWasNotOpened();
 };
 
 void MainFormFileTest::openLoadsFileListingFieldsCommentaryAndStartFile() {
@@ -763,6 +764,24 @@ void MainFormFileTest::aDamagedCheckpointAndAFileWithOtherNamesAreTold() {
                ": the replaced file has 1 other name (a hard link), which keeps the old content");
   QCOMPARE(ReadBytes(path), record);
   QCOMPARE(ReadBytes(w.folder / "other.ato"), record + "ORVCHKPo and more");
+}
+
+// Open reads the file and then names it in the start file, all or nothing: a
+// start file that cannot be written leaves the window as it was, and the
+// message says that the ensemble was not opened.
+void MainFormFileTest::anOpenWhoseStartFileCannotBeWrittenSaysTheEnsembleWasNotOpened() {
+  WindowFixture w;
+  const std::string path = w.WriteEnsemble(Ring(3), "ring.ato");
+  TMainForm& f = w.Open();  // no start file: the spiral
+  std::filesystem::remove(w.StartFile());
+  std::filesystem::create_directory(w.StartFile());  // a folder where the file goes
+  OpenThroughMenu(f, path);
+  QCOMPARE(TestDialogs().errors,
+           QStringList(QString::fromStdString(w.StartFile() + ": File access denied. " + path +
+                                              " was not opened: Open names the file it opens in "
+                                              "the start file, and that could not be written.")));
+  QVERIFY(f.state().SpiralView);
+  QVERIFY(f.state().CurrentFileName != path);
 }
 
 ORV_UI_TEST_MAIN(MainFormFileTest)
