@@ -63,8 +63,8 @@ TEST_F(RunnerOutputs, ARunRefusedBeforeStepOneLeavesEveryFormerFile) {
     rlim_t limit;
     const char* message;
   };
-  const LimitCase cases[] = {
   // The sanitizers' runtime needs descriptors of its own to report with.
+  const LimitCase cases[] = {
 #if !defined(__SANITIZE_ADDRESS__)
     {"no descriptor for the log", RLIMIT_NOFILE, 5, "I/O error: Too many open files"},
     {"no descriptor for the second", RLIMIT_NOFILE, 6, "I/O error: Too many open files"},
@@ -72,10 +72,6 @@ TEST_F(RunnerOutputs, ARunRefusedBeforeStepOneLeavesEveryFormerFile) {
     {"no room for the header and frame", RLIMIT_FSIZE, 0, "I/O error: File too large"},
   };
   for (const LimitCase& c : cases) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's runtime needs descriptors of its own.
-    if (c.resource == RLIMIT_NOFILE) continue;
-#endif
     SCOPED_TRACE(c.what);
     WriteBytes(Name("keep.xyz"), "old frames");
     WriteBytes(Name("keep.csv"), "old lines");
