@@ -271,17 +271,20 @@ TEST(ForceEvaluator, ReportsEveryErrorWhateverTheThreads) {
       {"zero C in group 3", [](GlobalState& s) { s.RunParameters.C3 = 0; }},
       {"negative D in group 2", [](GlobalState& s) { s.RunParameters.D2 = -3; }},
   };
-  ForceEvaluator evaluator;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    GlobalState s = DefaultState();
-    PlaceLattice(s, 3, 0.8L, 1);
-    c.make(s);
-    ForceRequest rq = RequestFor(s, {});
-    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
-    for (int threads : {1, 2, 8}) {
-      ForceResult out;
-      EXPECT_FALSE(evaluator.Evaluate(rq, out, threads)) << threads;
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      GlobalState s = DefaultState();
+      PlaceLattice(s, 3, 0.8L, 1);
+      c.make(s);
+      ForceRequest rq = RequestFor(s, {false, false, set.math});
+      for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+      for (int threads : {1, 2, 8}) {
+        ForceResult out;
+        EXPECT_FALSE(evaluator->Evaluate(rq, out, threads)) << threads;
+      }
     }
   }
 }
