@@ -133,7 +133,8 @@ Lanes Exponentials(const ScalarPlan& plan, const ScalarBatch& b) {
 
 }  // namespace
 
-void CorrectLaneScalars(const ScalarPlan& plan, const ScalarBatch& b, BatchReals& beta) {
+[[gnu::flatten]] void CorrectLaneScalars(const ScalarPlan& plan, const ScalarBatch& b,
+                                         BatchReals& beta) {
   BatchFlags moderate;
   const Lanes invR2 = InverseSquares(plan, b, moderate);
   Extended terms[BatchScalars][ShapeTermCount];
