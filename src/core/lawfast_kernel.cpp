@@ -22,12 +22,6 @@ Extended PairKernel::Distance(int k, int j) const {
                       (*rq_.Z)[k] - (*rq_.Z)[j]);
 }
 
-// Where the force terms of slot k with partner j lie (Terms): row k holds
-// every term its sum adds, so that the sum reads consecutive lines, as few as
-// the terms fill. The pair (k, j) writes its other direction into row j, among
-// lines that other threads' pairs write too: a store waits for no line, while
-// the row sums wait for every one they load.
-
 // The force terms of k with partner j: what the row sum of k adds for j.
 void PairKernel::DirectionTerms(int k, int j, Extended r, Extended beta) {
   ForceTerms& t = Terms(k, j);

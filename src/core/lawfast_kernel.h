@@ -35,8 +35,9 @@ class PairKernel {
   int PairCount() const { return static_cast<int>(pairs_.pairs.size()); }
   int RowCount() const { return static_cast<int>(pairs_.targets.size()); }
 
-  // The force terms of pairs [begin, end) of the pair list, through batch;
-  // those of the pairs still in it once Finish has computed them.
+  // The force terms of pairs [begin, end) of the pair list, through batch: a
+  // pair left in the batch gets its terms when a later call fills it or
+  // Finish computes what is left.
   void Pairs(int begin, int end, Batch& batch);
   void Finish(Batch& batch);
 
@@ -48,6 +49,11 @@ class PairKernel {
   using As = Batch::As;
 
   Extended Distance(int k, int j) const;
+  // Where the force terms of slot k with partner j lie: row k holds every
+  // term its sum adds, so that the sum reads consecutive lines, as few as the
+  // terms fill. The pair (k, j) writes its other direction into row j, among
+  // lines that other threads' pairs write too: a store waits for no line,
+  // while the row sums wait for every one they load.
   ForceTerms& Terms(int k, int j) { return terms_[k * stride_ + j]; }
   Extended Sigma(int k, int j) const { return sigma_[(k - j) % 2 != 0]; }
   Extended GroupA(int j) const { return plan_.groups[pairs_.groupOf[j]].A; }
