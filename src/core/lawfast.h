@@ -16,6 +16,11 @@
 //   PoolLease in core/workerpool.h), as many as the pairs call for, in one
 //   hand-off; every sum still runs over its partners in ascending slot order,
 //   so the thread count never changes a bit.
+//
+// Its rooms: this one takes the request and keeps the pair list and the plan;
+// core/lawfast_schedule.h hands pairs and rows to the threads;
+// core/lawfast_kernel.h computes the pairs' force terms in batches and sums
+// the rows; core/lawfast_scalar.h computes the pair scalars of a batch.
 #pragma once
 
 #include <cstdint>
@@ -131,7 +136,7 @@ class ForceEvaluator {
   // Evaluate, with the forces written to *result unless it is nullptr.
   bool EvaluateInto(const ForceRequest& request, ForceResult* result, int threads);
 
-  std::mutex mutex_;  // one evaluation at a time
+  std::mutex mutex_;                         // one evaluation at a time
   const MathRoutines* fixedMath_ = nullptr;  // else those of the request's math
   PairList pairs_;
   bool planMade_ = false;  // plan_ was made from planInputs_

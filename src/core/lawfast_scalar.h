@@ -10,16 +10,16 @@
 //   power), so that the processor overlaps what it can of their latencies.
 // - A shape term whose power is certainly 0 (ShapeVanishStart) is not
 //   evaluated.
-// - Where both inline x87 routines were chosen, or the correctly rounded ones
-//   are, they are written in place.
-// - Several pairs can be computed at once, their terms side by side, so that
+// - Where both inline x87 routines were chosen they are written in place; the
+//   correctly rounded ones take the four lanes of a batch in one call each
+//   (CorrectExp4, CorrectLog4), whose integer work on the four overlaps.
+// - Four pair scalars are computed at once, their terms side by side, so that
 //   the slow instructions of each overlap with those of the others.
 // - Reciprocals, the powers (w * q)^-1 and the constant factors of the
 //   exponential part are computed once per evaluation, for the groups in use.
-// - A term that the groups of both slots give alike is computed once for both
-//   directions of a pair; where they give every term alike, the pair scalar
-//   is computed as for one direction (as when all groups have the same
-//   parameters), without the second set of terms in flight beside the first.
+// - Where the groups of both slots give every term alike, one pair scalar
+//   serves both directions of a pair and takes one lane; otherwise each
+//   direction takes a lane of its own, and the two share r^-2.
 #pragma once
 
 #include <array>
@@ -46,13 +46,10 @@ struct ScalarPlan {
   bool expOn = false;
   int shapeTerms = ShapeTermCount;  // four while the exponential part replaces G
   std::array<GroupPlan, 4> groups{};
-  // sameTerm[a][b][t]: term t of the pair scalar is one function of r for
-  // groups a and b (the last term is the G shape term or the exponential part).
-  std::array<std::array<std::array<bool, ShapeTermCount>, 4>, 4> sameTerm{};
-  // sameScalar[a][b]: every term is, so one pair scalar serves both directions.
+  // sameScalar[a][b]: every term of the pair scalar is one function of r for
+  // groups a and b (the last term is the G shape term or the exponential
+  // part), so one pair scalar serves both directions.
   std::array<std::array<bool, 4>, 4> sameScalar{};
-  // sharesNoTerm[a][b]: no term is, so each direction's scalar is all its own.
-  std::array<std::array<bool, 4>, 4> sharesNoTerm{};
 };
 
 // The plan for parameters p and the groups marked in `used`; false when its
@@ -66,27 +63,29 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, LawMath math,
 // there on its power is certainly 0.
 Extended ShapeVanishStart(int t);
 
-// The pair scalar for a partner of group g at distance r.
-Extended FastPairScalar(const ScalarPlan& plan, const MathRoutines& m, int g, Extended r);
-
-// The pair scalars of one distance for partners of groups a and b at once,
-// each term that the two share computed once.
-void FastPairScalars(const ScalarPlan& plan, const MathRoutines& m, int a, int b, Extended r,
-                     Extended& betaA, Extended& betaB);
-
-// The pair scalars that FastPairScalarBatch computes at once: four keep more
-// slow instructions in flight than two (a step of the lattice 2-3 % faster),
-// eight no more than four.
+// The pair scalars computed at once: four keep more slow instructions in
+// flight than two (a step of the lattice 2-3 % faster), eight no more than
+// four, and four is the width of CorrectExp4 and CorrectLog4.
 inline constexpr int BatchScalars = 4;
 using BatchGroups = std::array<int, BatchScalars>;
 using BatchReals = std::array<Extended, BatchScalars>;
 using BatchFlags = std::array<bool, BatchScalars>;
 
-// BatchScalars pair scalars at once, each for a partner of one group: what
-// FastPairScalar gives for groups[i] at r[i], with the terms of all of them
-// side by side. second[i]: scalar i is the other direction of the pair of
-// scalar i - 1 (r[i] is r[i - 1]), and the two take one r^-2.
-void FastPairScalarBatch(const ScalarPlan& plan, const MathRoutines& m, const BatchGroups& groups,
-                         const BatchReals& r, const BatchFlags& second, BatchReals& beta);
+// BatchScalars pair scalars, each for a partner of group groups[i] at r[i],
+// every lane a real one (a batch that pairs do not fill repeats one of its
+// lanes). second[i]: lane i is the other direction of the pair of lane i - 1
+// (r[i] is r[i - 1]), and the two take one r^-2.
+struct ScalarBatch {
+  BatchGroups groups{};
+  BatchReals r{};
+  BatchFlags second{};
+};
+
+// The pair scalars of batch b with the routines m: the one way in, the terms
+// of all lanes side by side; behind it one instantiation for each kind of
+// routines (the x87 inline forms, the correctly rounded ones on lanes of
+// four, routines called).
+void PairScalars(const ScalarPlan& plan, const MathRoutines& m, const ScalarBatch& b,
+                 BatchReals& beta);
 
 }  // namespace orv

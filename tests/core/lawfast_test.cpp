@@ -10,12 +10,14 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/lawfast_scalar.h"
 #include "core/lawtest.h"
+#include "core/mathkernels.h"
 #include "core/workerpool.h"
 #include "support/states.h"
 
@@ -108,24 +110,94 @@ const Ensemble kEnsembles[] = {
     {"a NaN position", Params::AllDiffer, {false, false}, 3, 0.8L, 1, 100, false, kNaN},
 };
 
+// A way for the evaluator to take its exponentials and logarithms: the
+// routines of the request's math, or routines forced on it, and the math of
+// the plain law that it must then match. On CI the request's x87 math always
+// takes the inline forms, so the other sets run only here.
+struct RoutineSet {
+  const char* name;
+  std::optional<MathRoutines> forced;  // none: those of the request's math
+  LawMath math;
+};
+
+std::vector<RoutineSet> RoutineSets() {
+  std::vector<RoutineSet> sets = {
+      {"the request's correct math", std::nullopt, LawMath::Correct},
+      {"the request's x87 math", std::nullopt, LawMath::X87},
+      {"the correctly rounded routines", CorrectRoutines(), LawMath::Correct},
+      {"the x87 inline forms", MathRoutines{&X87ExpRoutine, &X87LogRoutine, true, true},
+       LawMath::X87},
+      {"the x87 forms called", MathRoutines{&X87ExpRoutine, &X87LogRoutine}, LawMath::X87},
+      {"expl and logl", LibraryRoutines(), LawMath::X87},
+  };
+  if (const std::optional<MathRoutines> kernels = WrapperFreeRoutines()) {
+    sets.push_back({"the C library's kernels", *kernels, LawMath::X87});
+  }
+  return sets;
+}
+
+std::unique_ptr<ForceEvaluator> EvaluatorFor(const RoutineSet& set) {
+  return set.forced ? std::make_unique<ForceEvaluator>(*set.forced)
+                    : std::make_unique<ForceEvaluator>();
+}
+
+// The routine sets are kept for the whole test: a forced evaluator keeps a
+// reference to its routines.
+const std::vector<RoutineSet>& AllRoutineSets() {
+  static const std::vector<RoutineSet> sets = RoutineSets();
+  return sets;
+}
+
 TEST(ForceEvaluator, GivesTheBitsOfThePlainLaw) {
-  ForceEvaluator evaluator;
-  for (const Ensemble& e : kEnsembles) {
-    SCOPED_TRACE(e.name);
-    GlobalState s = DefaultState();
-    SetParams(s, e.params);
-    PlaceLattice(s, 7, e.spacing, e.presentEvery);
-    s.TaonPresent[7] = 1;
-    if (e.oddValue != 0) s.TaonX[7] = e.oddValue;
-    ForceRequest rq = RequestFor(s, e.law);
-    for (int k = e.firstTarget; k <= e.lastTarget; ++k) rq.Target[k] = true;
-    rq.XOnly = e.xOnly;
-    const ForceResult want = Transcribed(s, rq.Target, e.xOnly, e.law);
-    for (int threads : {1, 2, 3, 8}) {
-      SCOPED_TRACE(threads);
-      ForceResult got;
-      ASSERT_TRUE(evaluator.Evaluate(rq, got, threads));
-      EXPECT_TRUE(SameForces(got, want));
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const Ensemble& e : kEnsembles) {
+      SCOPED_TRACE(e.name);
+      GlobalState s = DefaultState();
+      SetParams(s, e.params);
+      PlaceLattice(s, 7, e.spacing, e.presentEvery);
+      s.TaonPresent[7] = 1;
+      if (e.oddValue != 0) s.TaonX[7] = e.oddValue;
+      LawSwitches law = e.law;
+      law.Math = set.math;
+      ForceRequest rq = RequestFor(s, law);
+      for (int k = e.firstTarget; k <= e.lastTarget; ++k) rq.Target[k] = true;
+      rq.XOnly = e.xOnly;
+      const ForceResult want = Transcribed(s, rq.Target, e.xOnly, law);
+      for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        ForceResult got;
+        ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
+        EXPECT_TRUE(SameForces(got, want));
+      }
+    }
+  }
+}
+
+// Few targets among many present taons, so that pairs want one direction
+// alone, and few pairs, so that a thread's share ends in a partial batch of
+// every size: the padding must leave every bit and raise no flag.
+TEST(ForceEvaluator, PartialBatchesGiveTheBitsOfThePlainLaw) {
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (int present = 2; present <= 7; ++present) {
+      for (Params params : {Params::Equal, Params::OnlyADiffers, Params::AllDiffer}) {
+        GlobalState s = DefaultState();
+        SetParams(s, params);
+        PlaceLattice(s, 3, 0.9L, 1);
+        for (int j = 1; j <= MaxTaons; ++j) s.TaonPresent[j] = j % 17 < present ? 1 : 0;
+        const LawSwitches law{params == Params::OnlyADiffers, false, set.math};
+        ForceRequest rq = RequestFor(s, law);
+        for (int k = 1; k <= MaxTaons; k += present) rq.Target[k] = true;
+        const ForceResult want = Transcribed(s, rq.Target, false, law);
+        for (int threads : {1, 3}) {
+          ForceResult got;
+          ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
+          EXPECT_TRUE(SameForces(got, want)) << present << " of 17, " << threads << " threads";
+        }
+      }
     }
   }
 }
@@ -134,20 +206,23 @@ TEST(ForceEvaluator, GivesTheBitsOfThePlainLaw) {
 // surviving terms decide every bit, so each term that the evaluator takes as
 // vanishing must truly vanish.
 TEST(ForceEvaluator, GivesTheBitsOfThePlainLawForALonePairAtEveryDistance) {
-  ForceEvaluator evaluator;
-  for (bool expPart : {false, true}) {
-    for (int step = 0; step <= 200; ++step) {
-      GlobalState s = DefaultState();
-      SetParams(s, Params::AllDiffer);
-      s.TaonPresent[1] = s.TaonPresent[80] = 1;
-      s.TaonX[80] = 0.2L + step * 0.05L;
-      s.TaonY[80] = 0.01L * step;
-      ForceRequest rq = RequestFor(s, {expPart, false});
-      rq.Target[1] = rq.Target[80] = true;
-      ForceResult got;
-      ASSERT_TRUE(evaluator.Evaluate(rq, got, 1));
-      EXPECT_TRUE(SameForces(got, Transcribed(s, rq.Target, false, rq.Law)))
-          << "r = " << s.TaonX[80] << " exp " << expPart;
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (bool expPart : {false, true}) {
+      for (int step = 0; step <= 200; ++step) {
+        GlobalState s = DefaultState();
+        SetParams(s, Params::AllDiffer);
+        s.TaonPresent[1] = s.TaonPresent[80] = 1;
+        s.TaonX[80] = 0.2L + step * 0.05L;
+        s.TaonY[80] = 0.01L * step;
+        ForceRequest rq = RequestFor(s, {expPart, false, set.math});
+        rq.Target[1] = rq.Target[80] = true;
+        ForceResult got;
+        ASSERT_TRUE(evaluator->Evaluate(rq, got, 1));
+        EXPECT_TRUE(SameForces(got, Transcribed(s, rq.Target, false, rq.Law)))
+            << "r = " << s.TaonX[80] << " exp " << expPart;
+      }
     }
   }
 }
@@ -196,17 +271,20 @@ TEST(ForceEvaluator, ReportsEveryErrorWhateverTheThreads) {
       {"zero C in group 3", [](GlobalState& s) { s.RunParameters.C3 = 0; }},
       {"negative D in group 2", [](GlobalState& s) { s.RunParameters.D2 = -3; }},
   };
-  ForceEvaluator evaluator;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    GlobalState s = DefaultState();
-    PlaceLattice(s, 3, 0.8L, 1);
-    c.make(s);
-    ForceRequest rq = RequestFor(s, {});
-    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
-    for (int threads : {1, 2, 8}) {
-      ForceResult out;
-      EXPECT_FALSE(evaluator.Evaluate(rq, out, threads)) << threads;
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      GlobalState s = DefaultState();
+      PlaceLattice(s, 3, 0.8L, 1);
+      c.make(s);
+      ForceRequest rq = RequestFor(s, {false, false, set.math});
+      for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+      for (int threads : {1, 2, 8}) {
+        ForceResult out;
+        EXPECT_FALSE(evaluator->Evaluate(rq, out, threads)) << threads;
+      }
     }
   }
 }
@@ -411,18 +489,21 @@ TEST(ForceEvaluator, ThreadsFollowThePairsUpToTheCpusUnlessForced) {
 // Small and large ensembles on the default count, which sizes itself to the
 // pairs, and on every usable CPU, one evaluator for all of them.
 TEST(ForceEvaluator, DefaultAndFullThreadCountsGiveTheBitsOfThePlainLaw) {
-  ForceEvaluator evaluator;
-  for (int presentEvery : {10, 4, 1}) {
-    GlobalState s = DefaultState();
-    SetParams(s, Params::AllDiffer);
-    PlaceLattice(s, 11, 0.8L, presentEvery);
-    ForceRequest rq = RequestFor(s, {});
-    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
-    const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
-    for (int threads : {0, UsableCpus()}) {
-      ForceResult got;
-      ASSERT_TRUE(evaluator.Evaluate(rq, got, threads));
-      EXPECT_TRUE(SameForces(got, want)) << "every " << presentEvery << ", " << threads;
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (int presentEvery : {10, 4, 1}) {
+      GlobalState s = DefaultState();
+      SetParams(s, Params::AllDiffer);
+      PlaceLattice(s, 11, 0.8L, presentEvery);
+      ForceRequest rq = RequestFor(s, {false, false, set.math});
+      for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+      const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
+      for (int threads : {0, UsableCpus()}) {
+        ForceResult got;
+        ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
+        EXPECT_TRUE(SameForces(got, want)) << "every " << presentEvery << ", " << threads;
+      }
     }
   }
 }

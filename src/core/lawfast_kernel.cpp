@@ -1,0 +1,152 @@
+#include "core/lawfast_kernel.h"
+
+#include <cmath>
+
+namespace orv {
+
+PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
+                       const MathRoutines& math, ForceResult* out, ForceTerms* terms)
+    : rq_(rq),
+      plan_(plan),
+      pairs_(pairs),
+      math_(math),
+      out_(out),
+      terms_(terms),
+      stride_(pairs.n + 1) {
+  sigma_[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
+  sigma_[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
+}
+
+Extended PairKernel::Distance(int k, int j) const {
+  return PairDistance((*rq_.X)[k] - (*rq_.X)[j], (*rq_.Y)[k] - (*rq_.Y)[j],
+                      (*rq_.Z)[k] - (*rq_.Z)[j]);
+}
+
+// The force terms of k with partner j: what the row sum of k adds for j.
+void PairKernel::DirectionTerms(int k, int j, Extended r, Extended beta) {
+  ForceTerms& t = Terms(k, j);
+  const Extended A = GroupA(j), sigma = Sigma(k, j);
+  Pack(t.x, PairTerm(A, sigma, (*rq_.X)[k] - (*rq_.X)[j], r, beta));
+  if (rq_.XOnly) return;
+  Pack(t.y, PairTerm(A, sigma, (*rq_.Y)[k] - (*rq_.Y)[j], r, beta));
+  Pack(t.z, PairTerm(A, sigma, (*rq_.Z)[k] - (*rq_.Z)[j], r, beta));
+}
+
+// Both directions of (k, j) at the distance r that is not a NaN. The
+// difference of j and k is the negated difference of k and j, and so is
+// (sigma u) / r, since negation is exact and rounding is symmetric: one
+// quotient serves both directions.
+void PairKernel::BothDirectionTerms(int k, int j, Extended r, Extended betaKJ, Extended betaJK) {
+  ForceTerms& kj = Terms(k, j);
+  ForceTerms& jk = Terms(j, k);
+  const Extended Aj = GroupA(j), Ak = GroupA(k), sigma = Sigma(k, j);
+  const auto both = [&](const SlotArray<Extended>& c, PackedExtended& toKJ, PackedExtended& toJK) {
+    const Extended q = (sigma * (c[k] - c[j])) / r;
+    Pack(toKJ, Aj * q * betaKJ);
+    Pack(toJK, Ak * -q * betaJK);
+  };
+  both(*rq_.X, kj.x, jk.x);
+  if (rq_.XOnly) return;
+  both(*rq_.Y, kj.y, jk.y);
+  both(*rq_.Z, kj.z, jk.z);
+}
+
+// A pair at a distance that is a NaN, each direction with a distance of its
+// own (a NaN need not be the same both ways), through expl and logl, which
+// take NaNs without the invalid operation that the kernels may raise for
+// them. Rare: a batch of its own, its unused lanes repeating the first.
+void PairKernel::NaNPair(const PairList::Pair& p) {
+  const int k = p.k, j = p.j;
+  ScalarBatch b;
+  b.groups.fill(p.kj ? pairs_.groupOf[j] : pairs_.groupOf[k]);
+  b.r.fill(p.kj ? Distance(k, j) : Distance(j, k));
+  if (p.kj && p.jk) b.groups[1] = pairs_.groupOf[k], b.r[1] = Distance(j, k);
+  BatchReals beta;
+  PairScalars(plan_, LibraryRoutines(), b, beta);
+  if (p.kj) DirectionTerms(k, j, b.r[0], beta[0]);
+  if (p.jk) DirectionTerms(j, k, p.kj ? b.r[1] : b.r[0], p.kj ? beta[1] : beta[0]);
+}
+
+// Pair p into the batch, whose scalars are computed once it is full: one lane
+// for a pair that wants one direction or whose directions share the pair
+// scalar, two for one whose directions differ in some term.
+void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
+  const Extended r = Distance(p.k, p.j);
+  if (std::isnan(r)) {
+    NaNPair(p);
+    return;
+  }
+  const int a = pairs_.groupOf[p.j], b = pairs_.groupOf[p.k];
+  As as = p.kj ? As::KJ : As::JK;
+  if (p.kj && p.jk) as = plan_.sameScalar[a][b] ? As::Shared : As::Both;
+  const int lanes = as == As::Both ? 2 : 1;
+  if (batch.lanes + lanes > BatchScalars) Finish(batch);
+  const int first = batch.lanes;
+  batch.pair[batch.pairs] = &p;
+  batch.as[batch.pairs] = as;
+  batch.lane[batch.pairs++] = static_cast<uint8_t>(first);
+  ScalarBatch& s = batch.scalars;
+  s.groups[first] = as == As::JK ? b : a;
+  s.r[first] = r;
+  s.second[first] = false;
+  if (lanes == 2) s.groups[first + 1] = b, s.r[first + 1] = r, s.second[first + 1] = true;
+  batch.lanes += lanes;
+  if (batch.lanes == BatchScalars) Finish(batch);
+}
+
+void PairKernel::Pairs(int begin, int end, Batch& batch) {
+  for (int i = begin; i < end; ++i) Add(pairs_.pairs[i], batch);
+}
+
+// The batch's scalars and its pairs' terms. The lanes that no pair filled
+// repeat the first: they raise no flag that it does not raise itself, and
+// their scalars are dropped.
+void PairKernel::Finish(Batch& batch) {
+  if (batch.lanes == 0) return;
+  ScalarBatch& s = batch.scalars;
+  for (int i = batch.lanes; i < BatchScalars; ++i) {
+    s.groups[i] = s.groups[0], s.r[i] = s.r[0], s.second[i] = false;
+  }
+  BatchReals beta;
+  PairScalars(plan_, math_, s, beta);
+  for (int q = 0; q < batch.pairs; ++q) {
+    const int k = batch.pair[q]->k, j = batch.pair[q]->j, i = batch.lane[q];
+    switch (batch.as[q]) {
+      case As::Shared:
+        BothDirectionTerms(k, j, s.r[i], beta[i], beta[i]);
+        break;
+      case As::Both:
+        BothDirectionTerms(k, j, s.r[i], beta[i], beta[i + 1]);
+        break;
+      case As::KJ:
+        DirectionTerms(k, j, s.r[i], beta[i]);
+        break;
+      case As::JK:
+        DirectionTerms(j, k, s.r[i], beta[i]);
+        break;
+    }
+  }
+  batch.lanes = batch.pairs = 0;
+}
+
+void PairKernel::SumRow(int row) {
+  const int k = pairs_.targets[row];
+  Extended sx = 0, sy = 0, sz = 0;
+  const bool xOnly = rq_.XOnly;  // a local, so that the compiler takes the test out of the loop
+  for (const int j : pairs_.partners) {
+    if (j == k) continue;
+    const ForceTerms& t = Terms(k, j);
+    sx = sx + Unpack(t.x);
+    if (xOnly) continue;
+    sy = sy + Unpack(t.y);
+    sz = sz + Unpack(t.z);
+  }
+  if (out_ != nullptr) {
+    out_->FX[k] = sx;
+    out_->FY[k] = sy;
+    out_->FZ[k] = sz;
+  }
+  if (rq_.AfterSum.Run != nullptr) rq_.AfterSum.Run(rq_.AfterSum.Context, k, sx, sy, sz);
+}
+
+}  // namespace orv

@@ -1,0 +1,94 @@
+#include "core/lawfast_schedule.h"
+
+#include "core/extended.h"
+#include "core/workerpool.h"
+
+namespace orv {
+
+namespace {
+
+// Pairs that a thread takes at once from the shared counter: a share of
+// what is left (a fraction of it per participant), so that the first takes
+// are large and cheap and the last are small, and the participants reach the
+// row sums close together; never fewer than PairChunkMin.
+constexpr int PairChunkMin = 4;
+constexpr int PairShareDivisor = 3;
+// How long a participant done with its pairs spins for the others before it
+// sleeps.
+constexpr int BarrierMicros = 100;
+
+}  // namespace
+
+EvaluationSchedule::EvaluationSchedule(PairKernel& kernel, int participants)
+    : kernel_(kernel),
+      pairCount_(kernel.PairCount()),
+      rowCount_(kernel.RowCount()),
+      participants_(participants) {
+  // Plain stores: the hand-off to the law threads publishes them. The
+  // cursors lie on this object, at the same place every step, and the last
+  // evaluation's threads left their lines in their own caches: a sequentially
+  // consistent store would wait for each line in turn.
+  for (int b = 0; b < participants_; ++b) {
+    rowCursor_[b].value.store(BlockStart(b), std::memory_order_relaxed);
+  }
+}
+
+void EvaluationSchedule::Run(int participant) {
+  ClearFloatFlags();
+  PairKernel::Batch batch;
+  for (int c = 0, end = 0; TakePairs(c, end);) kernel_.Pairs(c, end, batch);
+  kernel_.Finish(batch);
+  TestFlags();
+  if (participants_ > 1) AllPairsDone();
+  if (Failed()) return;
+  // Each participant sums the rows of its own block first, then helps
+  // with the blocks of the others: a participant that the system keeps
+  // waiting holds up nobody, and the cursors are shared only at the end.
+  // A block already taken up is passed by with a look at its cursor: a
+  // fetch_add would take the line from its owner, who is still summing.
+  for (int b = 0; b < participants_; ++b) {
+    const int block = (participant + b) % participants_;
+    std::atomic<int>& cursor = rowCursor_[block].value;
+    const int last = BlockStart(block + 1);
+    if (b > 0 && cursor.load(std::memory_order_relaxed) >= last) continue;
+    for (int i = cursor.fetch_add(1); i < last; i = cursor.fetch_add(1)) kernel_.SumRow(i);
+  }
+  TestFlags();
+}
+
+// The first row of block b: the rows in participants_ blocks alike.
+int EvaluationSchedule::BlockStart(int b) const {
+  return rowCount_ * b / participants_;
+}
+
+void EvaluationSchedule::TestFlags() {
+  FloatError::Kind kind;
+  if (RaisedFloatError(kind)) failed_.store(true);
+}
+
+// Takes the next pairs [c, end); false when none is left.
+bool EvaluationSchedule::TakePairs(int& c, int& end) {
+  std::atomic<int>& next = nextPair_.value;
+  c = next.load(std::memory_order_relaxed);
+  for (;;) {
+    if (c >= pairCount_) return false;
+    int take = (pairCount_ - c) / (PairShareDivisor * participants_);
+    if (take < PairChunkMin) take = PairChunkMin;
+    end = c + take < pairCount_ ? c + take : pairCount_;
+    if (next.compare_exchange_weak(c, end)) return true;
+  }
+}
+
+// Waits until every participant has arrived here.
+void EvaluationSchedule::AllPairsDone() {
+  const uint32_t all = static_cast<uint32_t>(participants_);
+  if (arrived_.fetch_add(1) + 1 == all) {
+    WakeSleepers(arrived_, arrivedSleepers_);
+    return;
+  }
+  for (uint32_t seen = arrived_.load(); seen != all; seen = arrived_.load()) {
+    WaitForChange(arrived_, seen, arrivedSleepers_, BarrierMicros);
+  }
+}
+
+}  // namespace orv

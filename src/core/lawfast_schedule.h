@@ -1,0 +1,51 @@
+// Who works on what, and when, in one fast evaluation: the participants take
+// pairs in chunks from a shared counter, wait for each other at a barrier
+// once none is left, and then sum rows, each its own block first. The
+// arithmetic is the kernel's (core/lawfast_kernel.h); nothing here touches a
+// number, so the thread count never changes a bit.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/global.h"
+#include "core/lawfast_kernel.h"
+
+namespace orv {
+
+class EvaluationSchedule {
+ public:
+  EvaluationSchedule(PairKernel& kernel, int participants);
+
+  // One participant's part: pairs until none is left, then, once every
+  // participant is done with them, rows until none is left. Each thread
+  // tests its own flags.
+  void Run(int participant);
+
+  // True when some participant raised an error flag.
+  bool Failed() const { return failed_.load(); }
+
+ private:
+  // Counters that every participant updates, each on a cache line of its own,
+  // apart from the fields the participants only read.
+  struct alignas(64) SharedCounter {
+    std::atomic<int> value{0};
+  };
+
+  int BlockStart(int b) const;
+  bool TakePairs(int& c, int& end);
+  void AllPairsDone();
+  void TestFlags();
+
+  PairKernel& kernel_;
+  const int pairCount_;
+  const int rowCount_;
+  const int participants_;
+  SharedCounter nextPair_;
+  SharedCounter rowCursor_[MaxTaons];             // next row of each participant's block
+  alignas(64) std::atomic<uint32_t> arrived_{0};  // participants done with the pairs
+  std::atomic<int> arrivedSleepers_{0};
+  alignas(64) std::atomic<bool> failed_{false};
+};
+
+}  // namespace orv
