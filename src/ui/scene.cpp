@@ -1,4 +1,4 @@
-#include "view/scene.h"
+#include "ui/scene.h"
 
 #include <QFontMetrics>
 #include <QPainter>
