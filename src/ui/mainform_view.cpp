@@ -153,35 +153,38 @@ void TMainForm::ShowSpiralView() {
 }
 
 void TMainForm::ShowTaonView() {
-  Go->setEnabled(true);
-  Null00->setEnabled(true);
-  ClearRevert();
+  // The controls follow the view flag, which ShowTaons has turned off by now,
+  // whatever it found; the current name may be a file that failed to load.
+  const auto enterTaonView = [this] {
+    Go->setEnabled(true);
+    Null00->setEnabled(true);
+    ClearRevert();
+    ShowFileName();
+  };
   TaonViewOutcome outcome;
   try {
     outcome = ShowTaons(s_);
   } catch (...) {
-    ShowFileName();  // the file that failed to load is the current one
+    enterTaonView();
     throw;
   }
+  enterTaonView();
   switch (outcome.shown) {
     case TaonViewShown::StartFileUnreadable:
       dialogs_.Information(this, QString::fromStdString(outcome.message));
       return;
     case TaonViewShown::StableStructure:
-      ShowFileName();
       ShowRunParameters();
       ShowListing();
       PaintEnsemble();
       return;
     case TaonViewShown::FileNotOpened:
-      ShowFileName();
       ShowRunParameters();
       // The new structure appears with the window's next paint, which closing
       // the menu over the drawing area brings about.
       QMetaObject::invokeMethod(this, &TMainForm::PaintOnExpose, Qt::QueuedConnection);
       return;
     case TaonViewShown::FileLoaded:
-      ShowFileName();
       ShowRunParameters();
       PaintEnsemble();
       ShowListing();
