@@ -16,7 +16,7 @@
 #include "io/record.h"
 #include "support/scripted_dialogs.h"
 #include "ui/mainform.h"
-#include "view/scene.h"
+#include "ui/scene.h"
 
 namespace {
 

@@ -9,7 +9,11 @@ run(N) and, where the window was built, a run through Go against the same
 steps without the window (a long run, and a run of one step: what starting
 and stopping a run costs).
 
-    python3 bench/speed_table.py [BUILD_DIR] [--repetitions N] [--quick]
+    python3 bench/speed_table.py [BUILD_DIR] [--repetitions N] [--quick] [--page PAGE]
+
+With --page (docs/performance.md) the figures also replace the table of
+PAGE between its two markers, BEGIN and END below; the rest of the page stays
+as it is, and a page without both markers is left untouched.
 
 Every benchmark repeats N times (default 5) in random interleaving and the
 table gives medians, so that a machine shared with other work disturbs the
@@ -18,10 +22,59 @@ ratios less; the ratios are the ones to compare across machines.
 import argparse
 import json
 import os
-import statistics
 import subprocess
 import sys
+import tempfile
 import time
+
+BEGIN = "<!-- speed_table.py writes from here -->"
+END = "<!-- speed_table.py writes up to here -->"
+
+
+def page_table(intro, rows):
+    """The Markdown that goes between the markers: the intro line, then the
+    table of (what, figure) rows."""
+    lines = [intro, "", "| what | figure |", "|---|---|"]
+    lines += ["| %s | %s |" % (what, figure) for what, figure in rows]
+    return "\n".join(lines)
+
+
+def replace_table(text, table, path):
+    """text with what lies between its markers replaced by table. Raises
+    ValueError when the markers are not there once each and in order."""
+    if text.count(BEGIN) != 1 or text.count(END) != 1 or text.index(BEGIN) > text.index(END):
+        raise ValueError("%s: no table to replace (it needs the lines %s and %s, in that order)"
+                         % (path, BEGIN, END))
+    head, rest = text.split(BEGIN)
+    return head + BEGIN + "\n" + table + "\n" + END + rest.split(END)[1]
+
+
+def read_page(path):
+    """The page's text, checked to have a table to replace (ValueError)."""
+    with open(path, encoding="utf-8") as page:
+        text = page.read()
+    replace_table(text, "", path)
+    return text
+
+
+def write_page(path, table):
+    """Replaces the table of the page at path. Raises OSError or ValueError,
+    leaving the page as it was; the new page replaces the old by a rename."""
+    text = replace_table(read_page(path), table, path)
+    folder = os.path.dirname(os.path.abspath(path))
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", dir=folder, delete=False) as new:
+        new.write(text)
+    try:
+        os.chmod(new.name, os.stat(path).st_mode & 0o7777)
+        os.replace(new.name, path)
+    except OSError:
+        os.unlink(new.name)
+        raise
+
+
+def join(values, form, sep=", "):
+    """The values in one format, separated."""
+    return sep.join(form % v for v in values)
 
 
 def milliseconds(benchmark):
@@ -142,34 +195,32 @@ print(statistics.median(loops), statistics.median(longs), statistics.median(rati
     return result
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build", nargs="?", default="build")
-    parser.add_argument("--repetitions", type=int, default=5)
-    parser.add_argument("--quick", action="store_true", help="shorter runs, for a first look")
-    args = parser.parse_args()
-    bench = os.path.join(args.build, "bench")
-    reps = args.repetitions
-    min_time = 0.2 if args.quick else 0
-    started = time.time()
-    print("CPUs this process may use: %d; load average %.1f" %
-          (len(os.sched_getaffinity(0)), os.getloadavg()[0]))
-
-    k = run_bench(os.path.join(bench, "kernel_bench"), "BM_Routine", reps, min_time)
+def routine_rows(k):
+    """The routines' section: printed, and the table's two rows."""
     names = {0: "expl", 1: "exp kernel", 5: "inline x87 exp", 2: "logl", 3: "log kernel",
              4: "inline x87 log"}
     print("\nRoutine (256 independent calls a pass)      ns per call")
+    ns = {}
     for near in (0, 1):
         for r in (0, 1, 5, 2, 3, 4):
             key = "BM_Routine/routine:%d/near1:%d" % (r, near)
             if key in k:
+                ns[r, near] = k[key]["per_call"] * 1e9
                 label = names[r] + (", next to 1" if near else "")
-                print("  %-42s %8.1f" % (label, k[key]["per_call"] * 1e9))
+                print("  %-42s %8.1f" % (label, ns[r, near]))
+    rows = []
+    if all((r, 0) in ns for r in (5, 1, 0)):
+        rows.append(("inline x87 exponential / the kernel / `expl` (256 independent calls)",
+                     join([ns[r, 0] for r in (5, 1, 0)], "%.1f", " / ") + " ns a call"))
+    if all((r, near) in ns for r in (4, 3, 2) for near in (0, 1)):
+        rows.append(("inline x87 logarithm / the kernel / `logl`; next to 1",
+                     "; ".join(join([ns[r, near] for r in (4, 3, 2)], "%.1f", " / ") + " ns"
+                               for near in (0, 1))))
+    return rows
 
-    s = run_bench(os.path.join(bench, "step_bench"),
-                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_RunOf200|"
-                  "BM_CallsLimit|BM_EveryCpuAgainstOne|BM_EveryCpuAgainstIndependentThreads",
-                  reps, min_time)
+
+def step_rows(s):
+    """One thread against the plain law and the calls' limit."""
     print("\nOne thread against the plain law       plain ms  fast ms  speed-up")
     cases = [("lattice, spacing 1", "BM_TranscribedStep/params:0/spacing:10",
               "BM_FastStep/params:0/spacing:10/threads:1"),
@@ -178,32 +229,72 @@ def main():
              ("exponential part", "BM_TranscribedStep/params:2/spacing:10",
               "BM_FastStep/params:2/spacing:10/threads:1"),
              ("examples/cloud.ato", "BM_TranscribedCloud", "BM_FastCloud/threads:1")]
+    found = []
     for label, plain, fast in cases:
         p, f = find(s, plain), find(s, fast)
         if p and f:
+            found.append((p["ms"], f["ms"]))
             print("  %-34s %9.2f %8.3f %8.1fx" % (label, p["ms"], f["ms"], p["ms"] / f["ms"]))
+    rows = []
+    if len(found) == len(cases):
+        plains = [p for p, _ in found]
+        rows.append(("a step, one thread, against the plain law: lattice, three groups, "
+                     "exponential part, cloud",
+                     "%s (%s ms; the plain law %.0f-%.0f ms)" %
+                     (join([p / f for p, f in found], "%.1fx"), join([f for _, f in found], "%.2f"),
+                      min(plains), max(plains))))
 
     print("\nThe calls' limit: the exponentials, logarithms and logarithms next to 1 of one")
     print("step, replayed as independent calls right after each step, through the C library's")
     print("kernels and through the inline routines; share = limit / step")
     print("                                 calls             step ms   kernels     inline")
+    limits = []
     for label, params in (("lattice, spacing 1", 0), ("three different groups", 1),
                           ("exponential part", 2)):
         c = find(s, "BM_CallsLimit/params:%d" % params)
         if not c:
             continue
+        limits.append(c)
         print("  %-24s %5.0fk %4.0fk %4.0fk %8.3f %5.2f %3.0f %% %5.2f %3.0f %%" %
               (label, c["exp_calls"] / 1e3, c["log_calls"] / 1e3, c["log_near1_calls"] / 1e3,
                c["step_ms"], c["kernel_limit_ms"], 100 * c["kernel_limit_ms"] / c["step_ms"],
                c["inline_limit_ms"], 100 * c["inline_limit_ms"] / c["step_ms"]))
+    if len(limits) == 3:
+        rows.append(("the calls of a step (exponentials, logarithms, logarithms next to 1): "
+                     "lattice, three groups, exponential part",
+                     "; ".join(join([c["exp_calls"] / 1e3, c["log_calls"] / 1e3,
+                                     c["log_near1_calls"] / 1e3], "%.0fk") for c in limits)))
+        rows.append(("their limit at the kernels' cost, share of the step: lattice, three groups, "
+                     "exponential part",
+                     "; ".join("%.2f of %.2f ms, %.0f %%" %
+                               (c["kernel_limit_ms"], c["step_ms"],
+                                100 * c["kernel_limit_ms"] / c["step_ms"]) for c in limits)))
+        rows.append(("their limit at the inline routines' cost, share of the step",
+                     "; ".join("%.2f ms, %.0f %%" % (c["inline_limit_ms"],
+                                                     100 * c["inline_limit_ms"] / c["step_ms"])
+                               for c in limits)))
+    return rows
 
+
+def every_cpu_rows(s):
+    """Every CPU against one thread, in turns."""
     print("\nEvery CPU against one thread, measured in turns  1 thread  all CPUs  speed-up")
+    found = []
     for present in (100, 25, 10):
         c = find(s, "BM_EveryCpuAgainstOne/present:%d" % present)
         if c:
+            found.append(c)
             print("  %3d taons                                %8.1f us %8.1f us %7.1fx" %
                   (present, c["one_thread_us"], c["every_cpu_us"], c["speed_up"]))
+    if len(found) < 3:
+        return []
+    return [("a step, every CPU, against one thread, in turns: 100 / 25 / 10 present taons",
+             "%s (%s µs)" % (join([c["speed_up"] for c in found], "%.1fx", " / "),
+                             join([c["every_cpu_us"] for c in found], "%.0f", " / ")))]
 
+
+def machine_rows(s, bench, args, reps, min_time):
+    """What the machine allows: side by side, and in turns in one process."""
     program, pattern = os.path.join(bench, "step_bench"), "BM_FastStepPresent/present:100/threads:"
     alone, times = side_by_side(program, pattern + "1/", 0.5 if args.quick else 2)
     ceiling = sum(alone / t for t in times)
@@ -212,9 +303,15 @@ def main():
     print("\nWhat the machine allows: %d one-thread runs side by side, one per CPU" % len(times))
     print("  each %.0f-%.0f us a step against %.0f us alone: together %.1fx one thread" %
           (min(times) * 1e3, max(times) * 1e3, alone * 1e3, ceiling))
+    figure = "each %.2f-%.2f ms a step against %.2f ms: %.1fx together" % (
+        min(times), max(times), alone, ceiling)
     if every:
         print("  every CPU on one run, measured next: %.1fx one thread, %.0f %% of that" %
               (alone / every["ms"], 100 * alone / every["ms"] / ceiling))
+        figure += "; one run on every CPU, measured next, %.1fx (%.0f %% of that)" % (
+            alone / every["ms"], 100 * alone / every["ms"] / ceiling)
+    rows = [("what the machine allows: %d one-thread runs side by side, one per CPU, against one "
+             "alone" % len(times), figure)]
     c = find(s, "BM_EveryCpuAgainstIndependentThreads/present:100")
     if c:
         print("  in turns in one process: one thread alone %.0f us a step, each of %d threads"
@@ -223,38 +320,117 @@ def main():
               % (c["independent_us"], c["ceiling"]))
         print("  CPU %.0f us, %.1fx one thread, %.0f %% of that" %
               (c["every_cpu_us"], c["speed_up"], 100 * c["share"]))
+        rows.append(("what the machine allows, in turns in one process: one thread alone, %d "
+                     "threads each making steps of its own, one run on every CPU" % len(times),
+                     "%.2f ms; %.2f ms each, %.1fx together; %.0f µs, %.1fx (%.0f %% of that)" %
+                     (c["one_thread_us"] / 1e3, c["independent_us"] / 1e3, c["ceiling"],
+                      c["every_cpu_us"], c["speed_up"], 100 * c["share"])))
+    return rows
 
+
+def run_rows(s, build, quick):
+    """A short run against a long one, and Python's run(1) in a loop."""
     print("\nA 200-step run against the same steps in a long run, in turns")
     print("                                           per step in a run   long run   ratio")
+    parts = []
     for threads, arg in (("1 thread", 1), ("all CPUs", -1)):
         run = find(s, "BM_RunOf200/threads:%d" % arg)
         if run:
             print("  %-40s %9.3f ms %9.3f ms %6.3f" %
                   (threads, run["per_step"] * 1e3, run["long_run_per_step"] * 1e3, run["ratio"]))
+            parts.append("%s %.3f (%.3f against %.3f ms)" % (
+                "one thread" if arg == 1 else "every CPU", run["ratio"], run["per_step"] * 1e3,
+                run["long_run_per_step"] * 1e3))
+    rows = []
+    if parts:
+        rows.append(("a step of a 200-step run against the same step in a long run, in turns",
+                     "; ".join(parts)))
 
-    loop = python_loop(args.build, 10 if args.quick else 30)
+    loop = python_loop(build, 10 if quick else 30)
     print("\nPython, examples/cloud.ato        run(1) in a loop   run(50)   ratio")
+    parts = []
     for threads, (one, many, ratio) in loop.items():
         label = "threads=1" if threads == "1" else "threads=None (the default)"
         print("  %-30s %9.3f ms %8.3f ms %6.3f" % (label, one * 1e3, many * 1e3, ratio))
+        parts.append("%s %.3f (%.3f against %.3f ms)" % (
+            "`threads=1`" if threads == "1" else "default", ratio, one * 1e3, many * 1e3))
+    rows.append(("Python `run(1)` in a loop against `run(50)`, per step, cloud (100 taons)",
+                 "; ".join(parts)))
+    return rows
 
+
+def window_rows(bench, reps, quick):
+    """The window against the same steps without it, where it was built."""
     tools = os.path.join(bench, "tools_bench")
-    if os.path.exists(tools):
-        os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-        w = run_bench(tools, "BM_WindowAgainstRunner|BM_RunInWindow/steps:1/|"
-                      "BM_RunWithoutWindow/steps:1/", reps, 1 if args.quick else 0)
-        print("\nWindow, the cloud, listing off   through Go   without the window   share")
-        turns = find(w, "BM_WindowAgainstRunner")
-        if turns:
-            print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
-                  ("a run of 1000 steps, in turns", turns["window_ms"], turns["runner_ms"],
-                   100 * turns["share"]))
-        window = find(w, "BM_RunInWindow/steps:1")
-        plain = find(w, "BM_RunWithoutWindow/steps:1")
-        if window and plain:
-            print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
-                  ("a run of 1 step", window["ms"], plain["ms"], 100 * plain["ms"] / window["ms"]))
-    print("\n(%d repetitions, medians; %.0f s)" % (reps, time.time() - started))
+    if not os.path.exists(tools):
+        return []
+    os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+    w = run_bench(tools, "BM_WindowAgainstRunner|BM_RunInWindow/steps:1/|"
+                  "BM_RunWithoutWindow/steps:1/", reps, 1 if quick else 0)
+    print("\nWindow, the cloud, listing off   through Go   without the window   share")
+    rows = []
+    turns = find(w, "BM_WindowAgainstRunner")
+    if turns:
+        print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
+              ("a run of 1000 steps, in turns", turns["window_ms"], turns["runner_ms"],
+               100 * turns["share"]))
+        rows.append(("1000 steps of the cloud through Go, listing off, against the same steps "
+                     "without the window, in turns", "%.1f against %.1f ms (%.1f %%)" %
+                     (turns["window_ms"], turns["runner_ms"], 100 * turns["share"])))
+    window = find(w, "BM_RunInWindow/steps:1")
+    plain = find(w, "BM_RunWithoutWindow/steps:1")
+    if window and plain:
+        print("  %-30s %9.2f ms %12.2f ms %8.1f %%" %
+              ("a run of 1 step", window["ms"], plain["ms"], 100 * plain["ms"] / window["ms"]))
+        rows.append(("starting and stopping a run through Go (a run of 1 step against the step "
+                     "alone)", "%.2f against %.2f ms" % (window["ms"], plain["ms"])))
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--quick", action="store_true", help="shorter runs, for a first look")
+    parser.add_argument("--page", help="the page whose table to replace (docs/performance.md)")
+    args = parser.parse_args()
+    if args.page:
+        # A page that cannot take the table fails before the long measurement.
+        try:
+            read_page(args.page)
+        except (OSError, ValueError) as error:
+            sys.exit("speed_table.py: %s" % error)
+    bench = os.path.join(args.build, "bench")
+    reps = args.repetitions
+    min_time = 0.2 if args.quick else 0
+    started = time.time()
+    cpus, load = len(os.sched_getaffinity(0)), os.getloadavg()[0]
+    print("CPUs this process may use: %d; load average %.1f" % (cpus, load))
+
+    rows = routine_rows(run_bench(os.path.join(bench, "kernel_bench"), "BM_Routine", reps,
+                                  min_time))
+    s = run_bench(os.path.join(bench, "step_bench"),
+                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_RunOf200|"
+                  "BM_CallsLimit|BM_EveryCpuAgainstOne|BM_EveryCpuAgainstIndependentThreads",
+                  reps, min_time)
+    rows += step_rows(s)
+    rows += every_cpu_rows(s)
+    rows += machine_rows(s, bench, args, reps, min_time)
+    rows += run_rows(s, args.build, args.quick)
+    rows += window_rows(bench, reps, args.quick)
+    seconds = time.time() - started
+    print("\n(%d repetitions, medians; %.0f s)" % (reps, seconds))
+    if args.page:
+        intro = ("One run of `python3 bench/speed_table.py%s` on %s (medians of %d interleaved "
+                 "repetitions, nothing pinned, %.0f s), on %d CPUs; the load average was %.1f "
+                 "as it began." % (" --quick" if args.quick else "",
+                                   time.strftime("%Y-%m-%d", time.gmtime()), reps, seconds, cpus,
+                                   load))
+        try:
+            write_page(args.page, page_table(intro, rows))
+        except (OSError, ValueError) as error:
+            sys.exit("speed_table.py: %s" % error)
+        print("the table of %s is written" % args.page)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@
 #include "io/record.h"
 #include "odd_records.h"
 #include "record_tail.h"
-#include "view/scene.h"
+#include "ui/scene.h"
 
 namespace orv::fuzz {
 namespace {

@@ -17,7 +17,7 @@ using ExtendedInput = py::array_t<long double, py::array::c_style | py::array::f
 
 // A zero-filled array: the six bytes of padding after each value are zeros,
 // so that tobytes() of equal values is equal.
-py::array_t<long double> ZeroArray(std::vector<py::ssize_t> shape) {
+py::array_t<long double> ZeroArray(const std::vector<py::ssize_t>& shape) {
   py::array_t<long double> a(shape);
   std::memset(a.mutable_data(), 0, static_cast<std::size_t>(a.nbytes()));
   return a;

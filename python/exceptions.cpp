@@ -73,6 +73,7 @@ void RaiseLawFailure(const FloatError& f, const py::object& step, const RunSwitc
 }
 
 void RegisterErrorTranslation() {
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): pybind11's translator type
   py::register_exception_translator([](std::exception_ptr p) {
     if (!p) return;
     try {

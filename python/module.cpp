@@ -88,7 +88,7 @@ int32_t EveryOf(py::handle value) {
 
 // Everything is checked before the first step, so that a mistake costs
 // nothing and changes nothing.
-int32_t Run(py::object self, const py::object& steps, const std::string& boundary, bool blockade,
+int32_t Run(const py::object& self, const py::object& steps, const std::string& boundary, bool blockade,
             bool cool, bool expPart, bool taoscope, const py::object& threads,
             const py::object& every, py::object onFrame, const py::object& trajectory,
             const py::object& log, const py::object& checkpoint, const py::object& species,
@@ -118,7 +118,7 @@ int32_t Run(py::object self, const py::object& steps, const std::string& boundar
   }
   e.Access();  // not while it runs in another thread
   e.math = rq.switches.law.Math;
-  return RunEnsemble(std::move(self), rq);
+  return RunEnsemble(self, rq);
 }
 
 // Works while a run goes on in another thread, when the state is out of

@@ -160,7 +160,7 @@ void WatchForks() {
 namespace {
 
 // The steps of a run, with its frames recorded and its callbacks called.
-int32_t RunSteps(py::object self, const RunRequest& rq, RunRecorder& recorder) {
+int32_t RunSteps(const py::object& self, const RunRequest& rq, RunRecorder& recorder) {
   Ensemble& e = self.cast<Ensemble&>();
   InterruptWatch watch;
   const bool checkSignals = OnMainThread();
@@ -234,7 +234,7 @@ void CloseProgress(const py::object& progress) {
 
 }  // namespace
 
-int32_t RunEnsemble(py::object self, const RunRequest& rq) {
+int32_t RunEnsemble(const py::object& self, const RunRequest& rq) {
   if (rq.steps < 0) throw py::value_error("steps must be 0 or more");
   if (rq.every < 1) throw py::value_error("every must be at least 1");
   Ensemble& e = self.cast<Ensemble&>();

@@ -59,6 +59,6 @@ int ThreadsForRun(int threads);
 // of rq.every and at the last step, and the checkpoint written at the end,
 // also when an error or Ctrl-C ended the run; a file that could not be
 // written whole raises its OSError after the run, the others written.
-int32_t RunEnsemble(py::object self, const RunRequest& rq);
+int32_t RunEnsemble(const py::object& self, const RunRequest& rq);
 
 }  // namespace orv::python

@@ -10,8 +10,7 @@
 #   python (python/)     anything but ui and cli
 #
 # A folder includes its own files too; python/, outside src/, names its own
-# headers without a folder. The view's Qt painter (scene.*) is the one file
-# of these floors that is built into the window library instead.
+# headers without a folder.
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_core core)
@@ -40,8 +39,7 @@ function(check_folder folder sources)
         list(APPEND found "${name} may not include \"${target}\"")
       endif()
     endforeach()
-    get_filename_component(stem ${source} NAME_WE)
-    if(folder IN_LIST qt_free_folders AND NOT (folder STREQUAL "view" AND stem STREQUAL "scene"))
+    if(folder IN_LIST qt_free_folders)
       file(STRINGS ${source} qt REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
       if(qt)
         list(APPEND found "${name} includes Qt: ${qt}")

@@ -1,7 +1,5 @@
 #include "app/commands.h"
 
-#include <algorithm>
-
 #include "app/rollback.h"
 #include "io/documents.h"
 #include "io/record.h"
@@ -48,7 +46,7 @@ void SaveEditedEnsemble(GlobalState& s, const std::string& name, const TRunParam
   });
   s.CurrentFileName = name;
   NamedByUser(s, name);
-  for (int j = 1; j <= std::min(s.TaonCount, MaxTaons); ++j) {
+  for (int j = 1; j <= SlotCount(s); ++j) {
     if (s.TaonPresent[j] == 0) continue;  // absent slots keep their copies
     CopyCurrentToNextAndView(s, j);
   }

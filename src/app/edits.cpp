@@ -1,11 +1,9 @@
 #include "app/edits.h"
 
-#include <algorithm>
-
 namespace orv {
 
 void ZeroVelocities(GlobalState& s) {
-  for (int j = 1; j <= std::min(s.TaonCount, MaxTaons); ++j) {
+  for (int j = 1; j <= SlotCount(s); ++j) {
     s.TaonUX[j] = s.TaonUY[j] = s.TaonUZ[j] = 0;
     s.NextUX[j] = s.NextUY[j] = s.NextUZ[j] = 0;
   }

@@ -31,7 +31,7 @@ void PrintEnsemble(const GlobalState& state, LawMath math, std::FILE* out) {
                  PrintedNumber(state.RunParameters[k]).c_str());
   }
   std::fprintf(out, "math = %s\n", std::string(LawMathName(math)).c_str());
-  for (int j = 1; j <= state.TaonCount; ++j) {
+  for (int j = 1; j <= SlotCount(state); ++j) {
     if (state.TaonPresent[j] == 0) continue;
     std::string row = std::to_string(j);
     for (Extended v : {state.TaonX[j], state.TaonY[j], state.TaonZ[j], state.TaonUX[j],

@@ -1,5 +1,7 @@
 #include "cli/progress.h"
 
+#include <cmath>
+
 namespace orv::cli {
 
 namespace {
@@ -22,7 +24,7 @@ std::string RunSummary(int64_t steps, double seconds) {
 
 std::string Duration(double seconds) {
   if (!(seconds >= 0) || seconds > 1e9) return "--:--";
-  const long long total = static_cast<long long>(seconds + 0.5);
+  const long long total = std::llround(seconds);
   char text[32];
   if (total >= 3600) {
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,

@@ -21,7 +21,7 @@ double ToPlotValue(Extended v) {
 KineticEnergy ComputeKineticEnergy(const GlobalState& state) {
   const KeepFloatFlags keep;
   KineticEnergy energy;
-  const int N = std::clamp(state.TaonCount, 0, MaxTaons);
+  const int N = SlotCount(state);
   for (int j = 1; j <= N; ++j) {
     if (state.TaonPresent[j] == 0) continue;
     const Extended ux = state.TaonUX[j], uy = state.TaonUY[j], uz = state.TaonUZ[j];

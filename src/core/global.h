@@ -4,6 +4,7 @@
 // keep the program's own 1-based numbering.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -134,6 +135,17 @@ inline constexpr EnsembleArray EnsembleArrays[EnsembleArrayCount] = {
 inline constexpr std::span<const EnsembleArray> CurrentArrays{EnsembleArrays, 6};
 inline constexpr std::span<const EnsembleArray> NextArrays{EnsembleArrays + 6, 6};
 inline constexpr std::span<const EnsembleArray> ViewArrays{EnsembleArrays + 12, 3};
+
+// What a slot count may be: 0..MaxTaons. TaonCount is MaxTaons after start-up,
+// yet a state built by a test, a fuzzer or a future reader may hold anything;
+// every loop over slots 1..n takes its n from here, so none reads beyond the
+// arrays and a negative count is an empty ensemble.
+constexpr int SlotCount(int taonCount) {
+  return std::clamp(taonCount, 0, MaxTaons);
+}
+inline int SlotCount(const GlobalState& s) {
+  return SlotCount(s.TaonCount);
+}
 
 // Group 1..3 of slot j among N slots: 1..N-50, N-49..N-25, N-24..N.
 constexpr int GroupOf(int j, int N = MaxTaons) {

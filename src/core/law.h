@@ -70,9 +70,9 @@ Extended ForceZ(const GlobalState& state, int k, const LawSwitches& sw);
 
 // ---- pieces shared with the fast evaluator --------------------------------
 
-// The number of slots the law runs over: TaonCount, never beyond the arrays.
+// The number of slots the law runs over: the state's SlotCount.
 inline int LawSlotCount(const GlobalState& state) {
-  return state.TaonCount < MaxTaons ? state.TaonCount : MaxTaons;
+  return SlotCount(state);
 }
 
 // Power(x, y) from ln x: what Power computes once the logarithm is known.

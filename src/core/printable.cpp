@@ -65,7 +65,7 @@ std::string PrintableText(std::string_view text, bool everyStrayByte) {
       shown += "\\n";
     } else if (c == '\t') {
       shown += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
+    } else if (c < 0x20 || c == 0x7F) {  // NOLINT(bugprone-branch-clone): the C1 case differs
       shown += Escape(c, false);
     } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       shown += Escape(static_cast<unsigned char>(text[i + 1]), true);  // a C1 control

@@ -72,6 +72,7 @@ WorkerPool::~WorkerPool() {
   if (getpid() != owner_) {
     // A forked child has the thread objects but not the threads: joining
     // them would never end, and destroying them joinable would abort.
+    // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new): out of memory ends the child
     new std::vector<std::thread>(std::move(threads_));
     return;
   }

@@ -41,8 +41,8 @@ uint32_t GetUint32(std::string_view bytes, std::size_t at) {
 }
 
 std::size_t ArrayCell(int array, int j) {
-  return static_cast<std::size_t>(CheckpointArraysOffset +
-                                  (array * MaxTaons + j - 1) * ExtendedBytes);
+  return CheckpointArraysOffset +
+         static_cast<std::size_t>(array * MaxTaons + j - 1) * std::size_t{ExtendedBytes};
 }
 
 [[noreturn]] void Refuse(const std::string& name, const std::string& reason) {

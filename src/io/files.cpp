@@ -415,7 +415,7 @@ bool StillInPlace(const std::string& path, const PlacedFile& placed) {
 }
 
 std::string CheckWritableTarget(const std::string& path) {
-  const std::string target = ResolveTarget(path);
+  std::string target = ResolveTarget(path);
   CheckFolder(target, path);
   CheckExistingTarget(target, path);
   return target;

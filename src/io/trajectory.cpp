@@ -13,7 +13,7 @@ namespace {
 
 int PresentCount(const GlobalState& state) {
   int count = 0;
-  for (int j = 1; j <= state.TaonCount; ++j) count += state.TaonPresent[j] != 0;
+  for (int j = 1; j <= SlotCount(state); ++j) count += state.TaonPresent[j] != 0;
   return count;
 }
 
@@ -48,9 +48,9 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
     text += FormatTrajectoryNumber(state.RunParameters[k]);
   }
   text += "\" Math=" + std::string(LawMathName(math)) + " pbc=\"F F F\"\n";
-  for (int j = 1; j <= state.TaonCount; ++j) {
+  for (int j = 1; j <= SlotCount(state); ++j) {
     if (state.TaonPresent[j] == 0) continue;
-    text += species[static_cast<std::size_t>(GroupOf(j, state.TaonCount) - 1)];
+    text += species[static_cast<std::size_t>(GroupOf(j, SlotCount(state)) - 1)];
     const Extended velocity[3] = {state.TaonUX[j], state.TaonUY[j], state.TaonUZ[j]};
     for (const Extended v : {state.TaonX[j], state.TaonY[j], state.TaonZ[j]}) AppendNumber(text, v);
     for (const Extended v : velocity) AppendNumber(text, v);

@@ -232,7 +232,7 @@ std::optional<std::string> TEditDlg::AskSaveFile() {
   return FileNameBytes(*chosen);
 }
 
-void TEditDlg::Accept() {
+void TEditDlg::Accept() {  // NOLINT(bugprone-virtual-near-miss): see the header
   // The texts are taken before the file dialog, whose closing may reload
   // the fields from the state.
   const auto texts = ParameterTexts();

@@ -94,7 +94,7 @@ class TEditDlg : public QDialog {
   void ShowCurrentRow();
   void ToggleListingVelocities();
   void StoreShownSlot();
-  void Accept();
+  void Accept();  // NOLINT(bugprone-virtual-near-miss): OK's handler; it calls accept()
   void SaveCopy();
   std::array<std::string, TRunParameters::Count> ParameterTexts() const;
   std::optional<std::string> AskSaveFile();

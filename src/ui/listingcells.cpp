@@ -31,7 +31,7 @@ void FillListingCells(ListingModel& cells, const GlobalState& s, bool velocities
   const SlotArray<Extended>* speeds[3] = {&s.TaonUX, &s.TaonUY, &s.TaonUZ};
   const auto& columns = velocities ? speeds : positions;
   for (int c = 0; c < 3; ++c) cells.Cell(0, c + 1) = headers[velocities][c];
-  for (int j = 1; j <= std::clamp(s.TaonCount, 0, MaxTaons); ++j) {
+  for (int j = 1; j <= SlotCount(s); ++j) {
     cells.Cell(j, 0) = QString::number(j);
     for (int c = 0; c < 3; ++c) {
       cells.Cell(j, c + 1) = s.TaonPresent[j] != 0

@@ -18,7 +18,7 @@
 #include "core/revert.h"
 #include "io/trajectory.h"
 #include "view/navigation.h"
-#include "view/scene.h"
+#include "ui/scene.h"
 
 class QAction;
 class QCheckBox;

@@ -11,17 +11,14 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "app/open.h"
 #include "app/startup.h"
-#include "core/filemessage.h"
-#include "figures/figures.h"
-#include "io/documents.h"
+#include "app/viewcommands.h"
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
 #include "view/navigation.h"
-#include "view/scene.h"
+#include "ui/scene.h"
 
 namespace orv {
 
@@ -148,8 +145,7 @@ void TMainForm::ApplyLayoutRule() {
 }
 
 void TMainForm::ShowSpiralView() {
-  s_.SpiralView = true;
-  BuildDefaultFigure(s_);
+  ShowSpiral(s_);
   Go->setEnabled(false);
   Null00->setEnabled(false);
   ClearRevert();
@@ -157,38 +153,43 @@ void TMainForm::ShowSpiralView() {
 }
 
 void TMainForm::ShowTaonView() {
-  s_.SpiralView = false;
-  Go->setEnabled(true);
-  Null00->setEnabled(true);
-  ClearRevert();
-  if (!ReadStartFile(s_)) {
-    dialogs_.Information(
-        this, QString::fromStdString(FileMessage(s_.StartFilePath, "The start File not found.")));
-    return;
-  }
-  if (s_.StartFileName.empty()) {
-    BuildDefaultFigure(s_);
-    s_.CurrentFileName = "This is a stabil structur of taons";
-    s_.UnreadFileName = s_.CurrentFileName;  // a title, no file: Save asks for a name
+  // The controls follow the view flag, which ShowTaons has turned off by now,
+  // whatever it found; the current name may be a file that failed to load.
+  const auto enterTaonView = [this] {
+    Go->setEnabled(true);
+    Null00->setEnabled(true);
+    ClearRevert();
     ShowFileName();
-    ShowRunParameters();
-    ShowListing();
-    PaintEnsemble();
-    return;
+  };
+  TaonViewOutcome outcome;
+  try {
+    outcome = ShowTaons(s_);
+  } catch (...) {
+    enterTaonView();
+    throw;
   }
-  s_.CurrentFileName = s_.StartFileName;
-  ShowFileName();
-  if (!OpenEnsemble(s_, s_.CurrentFileName, OpenForTaonView).loaded) {
-    BuildDefaultFigure(s_);
-    ShowRunParameters();
-    // The new structure appears with the window's next paint, which closing
-    // the menu over the drawing area brings about.
-    QMetaObject::invokeMethod(this, &TMainForm::PaintOnExpose, Qt::QueuedConnection);
-    return;
+  enterTaonView();
+  switch (outcome.shown) {
+    case TaonViewShown::StartFileUnreadable:
+      dialogs_.Information(this, QString::fromStdString(outcome.message));
+      return;
+    case TaonViewShown::StableStructure:
+      ShowRunParameters();
+      ShowListing();
+      PaintEnsemble();
+      return;
+    case TaonViewShown::FileNotOpened:
+      ShowRunParameters();
+      // The new structure appears with the window's next paint, which closing
+      // the menu over the drawing area brings about.
+      QMetaObject::invokeMethod(this, &TMainForm::PaintOnExpose, Qt::QueuedConnection);
+      return;
+    case TaonViewShown::FileLoaded:
+      ShowRunParameters();
+      PaintEnsemble();
+      ShowListing();
+      return;
   }
-  ShowRunParameters();
-  PaintEnsemble();
-  ShowListing();
 }
 
 void TMainForm::Turn(navigation::Angle angle, int sign) {

@@ -1,6 +1,5 @@
 #include "view/projection.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace orv {
@@ -42,10 +41,6 @@ void ProjectToSlot(GlobalState& s, int i, Extended r1, Extended r3) {
   }
 }
 
-int ClampSlots(int n) {
-  return std::clamp(n, 0, MaxTaons);
-}
-
 }  // namespace
 
 void MatrixFromAngles(GlobalState& s) {
@@ -78,7 +73,7 @@ void ProjectTaons(GlobalState& s) {
   // operation) must not reach the caller's next floating-point check.
   const KeepFloatFlags keep;
   MatrixFromAngles(s);
-  const int n = ClampSlots(s.TaonCount);
+  const int n = SlotCount(s);
   for (int i = 1; i <= n; ++i) {
     if (s.TaonPresent[i] == 0) continue;
     const Vec3 r = RotatePoint(s.RotationMatrix, {s.ViewX[i], s.ViewY[i], s.ViewZ[i]});
@@ -88,7 +83,7 @@ void ProjectTaons(GlobalState& s) {
 
 void ProjectSpiralPoints(GlobalState& s, int K) {
   const KeepFloatFlags keep;  // as in ProjectTaons
-  const int n = ClampSlots(K);
+  const int n = SlotCount(K);
   for (int i = 1; i <= n; ++i) {
     const Vec3 r = RotatePoint(s.RotationMatrix, {s.ViewX[i], s.ViewY[i], s.ViewZ[i]});
     s.ViewX[i] = r.x;

@@ -159,8 +159,9 @@ TEST_F(RunnerStreams, TheFileSizeLimitEndsOneFileAndTheOthersAreWritten) {
   }
 }
 
-// The address sanitizer needs more address space than these limits leave.
-#if !defined(__SANITIZE_ADDRESS__)
+// The address and thread sanitizers need more address space than these
+// limits leave.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 void LimitAddressSpace(rlim_t bytes) {
   const rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_AS, &limit);

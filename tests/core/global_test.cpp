@@ -41,5 +41,15 @@ TEST(GlobalState, GroupsFollowTheSlotCount) {
   EXPECT_EQ(GroupOf(100), 3);
 }
 
+TEST(GlobalState, SlotCountStaysWithinTheArrays) {
+  const int cases[][2] = {{-1, 0}, {0, 0}, {1, 1}, {60, 60}, {MaxTaons, MaxTaons},
+                          {MaxTaons + 1, MaxTaons}, {2147483647, MaxTaons}};
+  for (const auto& [count, slots] : cases) {
+    GlobalState s;
+    s.TaonCount = count;
+    EXPECT_EQ(SlotCount(s), slots) << count;
+  }
+}
+
 }  // namespace
 }  // namespace orv

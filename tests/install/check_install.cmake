@@ -1,7 +1,7 @@
 # Installs the build BUILD into the empty prefix PREFIX and checks the layout:
 # both programs, the help files, the examples, the desktop entry and its icon,
-# the type of the ensemble files, the AppStream metainfo and the manual
-# pages; validates the entry and the metainfo,
+# the type of the ensemble files, the AppStream metainfo and, when the build
+# makes them (MAN_PAGES), the manual pages; validates the entry and the metainfo,
 # builds the prefix's MIME database and asks MIME_PROBE what it makes of a
 # file x.ato there; then runs PROBE from the installed bin folder to show
 # that the installed program finds its help files there.
@@ -31,9 +31,10 @@ set(expected
   share/applications/orvanta.desktop
   share/icons/hicolor/scalable/apps/orvanta.svg
   share/mime/packages/orvanta.xml
-  share/metainfo/org.orvanta.Orvanta.metainfo.xml
-  share/man/man1/orvanta.1
-  share/man/man1/orvanta-run.1)
+  share/metainfo/org.orvanta.Orvanta.metainfo.xml)
+if(MAN_PAGES)
+  list(APPEND expected share/man/man1/orvanta.1 share/man/man1/orvanta-run.1)
+endif()
 foreach(file ${expected})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")

@@ -159,6 +159,18 @@ TEST(TrajectoryFrame, GroupsFollowTheSlotCount) {
   EXPECT_EQ(Fields(lines[4])[0], "G3");
 }
 
+TEST(TrajectoryFrame, ASlotCountBeyondTheArraysListsTheHundredSlots) {
+  GlobalState s;
+  s.TaonCount = 1000;  // read as 100: nothing beyond the arrays is touched
+  Place(s, 100, 0, 0, 0, 0, 0, 0);
+  const auto lines = Lines(TrajectoryFrame(s));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "1");
+  EXPECT_EQ(Fields(lines[2])[0], "G3");
+  s.TaonCount = -5;  // no slots at all
+  EXPECT_EQ(Lines(TrajectoryFrame(s))[0], "0");
+}
+
 TEST(TrajectoryFrame, EmptyEnsembleAndNonFiniteTimeLeaveNoFloatFlags) {
   GlobalState s;
   s.RunParameters.dt = std::numeric_limits<Extended>::infinity();

@@ -1,4 +1,4 @@
-#include "view/scene.h"
+#include "ui/scene.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -186,7 +186,7 @@ void Paint(GlobalState& s, QImage& canvas, const SceneStyle& style, EnsembleDots
     last->valid = false;
     last->corners.clear();
   }
-  const int N = std::clamp(s.TaonCount, 0, MaxTaons);
+  const int N = SlotCount(s);
   QPainter painter;
   if (s.ShowNumbersOn) {
     painter.begin(&canvas);

@@ -1,7 +1,7 @@
 // Scene painting read back from the canvas pixels: dot colours of both
 // colourings, numbers beside the points, the spiral's segments, and points
 // that must not be drawn.
-#include "view/scene.h"
+#include "ui/scene.h"
 
 #include <QGuiApplication>
 #include <QTest>
