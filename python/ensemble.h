@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/global.h"
-#include "core/lawmath.h"
 #include "core/lawfast.h"
+#include "core/lawmath.h"
 #include "io/files.h"
 
 namespace orv::python {
