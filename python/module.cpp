@@ -88,8 +88,8 @@ int32_t EveryOf(py::handle value) {
 
 // Everything is checked before the first step, so that a mistake costs
 // nothing and changes nothing.
-int32_t Run(const py::object& self, const py::object& steps, const std::string& boundary, bool blockade,
-            bool cool, bool expPart, bool taoscope, const py::object& threads,
+int32_t Run(const py::object& self, const py::object& steps, const std::string& boundary,
+            bool blockade, bool cool, bool expPart, bool taoscope, const py::object& threads,
             const py::object& every, py::object onFrame, const py::object& trajectory,
             const py::object& log, const py::object& checkpoint, const py::object& species,
             bool forces, const py::object& progress, const py::object& math) {

@@ -20,8 +20,8 @@ struct RunRequest {
   RunSwitches switches;
   int threads = 0;  // 0: as many as the pairs of the taons call for
   int32_t every = 10;
-  py::object onFrame;  // None, or called as onFrame(ensemble)
-  RunFiles files;      // written as orvanta-run writes them
+  py::object onFrame;   // None, or called as onFrame(ensemble)
+  RunFiles files;       // written as orvanta-run writes them
   py::object progress;  // None, or a bar: progress.done(steps made), progress.close()
 };
 

@@ -53,7 +53,7 @@ struct OpenedEnsemble {
   // Reading the commentary failed after its file was opened: the ensemble is
   // loaded all the same, and the caller reports this when it has shown it.
   std::optional<InOutError> commentaryError;
-  bool checkpoint = false;  // the file was a checkpoint, taken whole
+  bool checkpoint = false;                    // the file was a checkpoint, taken whole
   LawMath checkpointMath = LawMath::Correct;  // the math that made it, when it was
   // A file longer than its record that is no whole, valid checkpoint, when
   // only the record was asked for: "NAME: the reason; only its first 6296

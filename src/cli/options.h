@@ -20,11 +20,11 @@ struct RunOptions {
   std::string output;      // empty: no output file
   std::string checkpoint;  // empty: no checkpoint
   std::optional<Extended> dt;
-  RunSwitches switches;     // the law's math in it is resolved by ResolvedMath
+  RunSwitches switches;         // the law's math in it is resolved by ResolvedMath
   std::optional<LawMath> math;  // --math; else the checkpoint's, else correct
-  int threads = 0;         // 0: as many as the pairs of the taons call for
-  std::string trajectory;  // empty: no trajectory
-  std::string log;         // empty: no energy log
+  int threads = 0;              // 0: as many as the pairs of the taons call for
+  std::string trajectory;       // empty: no trajectory
+  std::string log;              // empty: no energy log
   int32_t every = 10;
   TrajectorySpecies species = DefaultSpecies;
   bool forces = false;  // the trajectory's forces column

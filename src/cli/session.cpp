@@ -190,8 +190,9 @@ int RunSession(const RunOptions& given) {
   try {
     const OpenedEnsemble opened = OpenEnsemble(state, o.input, OpenForRunner);
     // A checkpoint goes on with the math that made it, unless told otherwise.
-    o.switches.law.Math =
-        o.math ? *o.math : opened.checkpoint ? opened.checkpointMath : LawMath::Correct;
+    o.switches.law.Math = o.math              ? *o.math
+                          : opened.checkpoint ? opened.checkpointMath
+                                              : LawMath::Correct;
   } catch (const InOutError& e) {
     ReportFile(e);
     return ExitFileError;

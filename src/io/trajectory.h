@@ -21,8 +21,8 @@
 #include <string>
 
 #include "core/global.h"
-#include "core/lawmath.h"
 #include "core/lawfast.h"
+#include "core/lawmath.h"
 #include "io/growingfile.h"
 
 namespace orv {

@@ -24,12 +24,15 @@ struct ToolkitOption {
   bool value;
 };
 constexpr ToolkitOption ToolkitOptions[] = {
-    {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},      {"qwindowgeometry", true},    {"qwindowicon", true},
-    {"qwindowtitle", true}, {"display", true},           {"geometry", true},
-    {"session", true},     {"style", true},              {"stylesheet", true},
-    {"qmljsdebugger", true}, {"reverse", false},         {"widgetcount", false},
-    {"nograb", false},     {"dograb", false},
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},    {"display", true},
+    {"geometry", true},        {"session", true},
+    {"style", true},           {"stylesheet", true},
+    {"qmljsdebugger", true},   {"reverse", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},
 };
 
 // How many arguments from argv[k] on are one of Qt's options: 0 when

@@ -17,8 +17,8 @@
 #include "core/lawfast.h"
 #include "core/revert.h"
 #include "io/trajectory.h"
-#include "view/navigation.h"
 #include "ui/scene.h"
+#include "view/navigation.h"
 
 class QAction;
 class QCheckBox;

@@ -16,9 +16,9 @@
 #include "ui/dialogs.h"
 #include "ui/errorreport.h"
 #include "ui/mainform.h"
+#include "ui/scene.h"
 #include "ui/widgets.h"
 #include "view/navigation.h"
-#include "ui/scene.h"
 
 namespace orv {
 

@@ -66,13 +66,13 @@ TEST_F(RunnerOutputs, ARunRefusedBeforeStepOneLeavesEveryFormerFile) {
   // The sanitizers' runtime needs descriptors of its own to report with.
   const LimitCase cases[] = {
 #if !defined(__SANITIZE_ADDRESS__)
-      {"no descriptor for the log", RLIMIT_NOFILE, 5, "I/O error: Too many open files"},
-      {"no descriptor for the second", RLIMIT_NOFILE, 6, "I/O error: Too many open files"},
+    {"no descriptor for the log", RLIMIT_NOFILE, 5, "I/O error: Too many open files"},
+    {"no descriptor for the second", RLIMIT_NOFILE, 6, "I/O error: Too many open files"},
 #endif
   // The thread sanitizer's runtime writes a file of its own at start-up, which
   // a limit of 0 forbids before the program runs.
 #if !defined(__SANITIZE_THREAD__)
-      {"no room for the header and frame", RLIMIT_FSIZE, 0, "I/O error: File too large"},
+    {"no room for the header and frame", RLIMIT_FSIZE, 0, "I/O error: File too large"},
 #endif
   };
   for (const LimitCase& c : cases) {

@@ -30,14 +30,14 @@ TEST(Extended, StoresTheX87Layout) {
 // which must not raise a flag either (a signalling NaN included).
 TEST(Extended, EveryPayloadSurvivesLoadAndStore) {
   const std::vector<Bytes> patterns = {
-      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                           // +0
-      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80},                        // -0
-      {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},                           // smallest denormal
-      {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F},                  // +infinity
-      {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF},                  // -infinity
-      {0x34, 0x12, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F},            // quiet NaN with payload
-      {0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F},               // signalling NaN
-      {0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF, 0x3F},                  // unnormal (integer bit clear)
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                 // +0
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80},              // -0
+      {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},                 // smallest denormal
+      {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F},        // +infinity
+      {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF},        // -infinity
+      {0x34, 0x12, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F},  // quiet NaN with payload
+      {0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F},     // signalling NaN
+      {0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF, 0x3F},        // unnormal (integer bit clear)
       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
   };
   for (const Bytes& p : patterns) {
@@ -61,7 +61,8 @@ TEST(FloatError, FlagsBecomeTheSystemsMessages) {
   };
   const Case cases[] = {
       {[](Extended a, Extended b) { return a / b; }, one, zero, "Floating point division by zero"},
-      {[](Extended a, Extended b) { return a / b; }, zero, zero, "Invalid floating point operation"},
+      {[](Extended a, Extended b) { return a / b; }, zero, zero,
+       "Invalid floating point operation"},
       {[](Extended a, Extended b) { return a * b; }, big, big, "Floating point overflow"},
       {[](Extended a, Extended) { return std::log(a); }, -one, zero,
        "Invalid floating point operation"},
@@ -105,8 +106,10 @@ TEST(InOutError, MessagesFollowTheCause) {
     int err;
     const char* message;
   };
-  const Case cases[] = {{ENOENT, "File not found"},   {EACCES, "File access denied"},
-                        {EROFS, "File access denied"}, {ENOSPC, "Disk full"},
+  const Case cases[] = {{ENOENT, "File not found"},
+                        {EACCES, "File access denied"},
+                        {EROFS, "File access denied"},
+                        {ENOSPC, "Disk full"},
                         {EDQUOT, "Disk full"}};
   for (const Case& c : cases) {
     InOutError e = InOutError::FromErrno(c.err, "/x/y.ato");

@@ -42,8 +42,13 @@ TEST(GlobalState, GroupsFollowTheSlotCount) {
 }
 
 TEST(GlobalState, SlotCountStaysWithinTheArrays) {
-  const int cases[][2] = {{-1, 0}, {0, 0}, {1, 1}, {60, 60}, {MaxTaons, MaxTaons},
-                          {MaxTaons + 1, MaxTaons}, {2147483647, MaxTaons}};
+  const int cases[][2] = {{-1, 0},
+                          {0, 0},
+                          {1, 1},
+                          {60, 60},
+                          {MaxTaons, MaxTaons},
+                          {MaxTaons + 1, MaxTaons},
+                          {2147483647, MaxTaons}};
   for (const auto& [count, slots] : cases) {
     GlobalState s;
     s.TaonCount = count;

@@ -51,8 +51,8 @@ struct OracleLaw {
     } else {
       t5 = -1.7L * Shape(q[4], 0.065L, r);
     }
-    return -0.05L * Shape(q[0], 1, r) - 0.15L * Shape(q[1], 0.5L, r) -
-           0.2L * Shape(q[2], 0.1L, r) - 2 * Shape(q[3], 0.15L, r) + t5;
+    return -0.05L * Shape(q[0], 1, r) - 0.15L * Shape(q[1], 0.5L, r) - 0.2L * Shape(q[2], 0.1L, r) -
+           2 * Shape(q[3], 0.15L, r) + t5;
   }
 
   int GroupOf(int j) const { return j <= 50 ? 1 : j <= 75 ? 2 : 3; }
@@ -131,8 +131,10 @@ TEST(LawOracle, WholeRunsHaveTheForcesOfTheLawWithMpfrsExpAndLn) {
       {"atomstand", Switches(BoundaryMode::AtomStand, false, false, false, false)},
       {"hot, exp part", Switches(BoundaryMode::HotContact, true, false, false, false)},
       {"cold, taoscope", Switches(BoundaryMode::ColdContact, false, true, false, false)},
-      {"elcurrent1, blockade, cool", Switches(BoundaryMode::ElecCurrent1, false, false, true, true)},
-      {"elcurrent2, exp part, blockade", Switches(BoundaryMode::ElecCurrent2, true, false, true, false)},
+      {"elcurrent1, blockade, cool",
+       Switches(BoundaryMode::ElecCurrent1, false, false, true, true)},
+      {"elcurrent2, exp part, blockade",
+       Switches(BoundaryMode::ElecCurrent2, true, false, true, false)},
       {"atomstand, everything", Switches(BoundaryMode::AtomStand, true, true, true, true)},
   };
   constexpr int Steps = 60;
@@ -157,8 +159,8 @@ TEST(LawOracle, WholeRunsHaveTheForcesOfTheLawWithMpfrsExpAndLn) {
           const Extended got[3] = {fast.FX[k], fast.FY[k], fast.FZ[k]};
           for (int c = 0; c < 3; ++c) {
             ASSERT_TRUE(SameBits(got[c], f[c]))
-                << "step " << step << ", slot " << k << ", component " << c << ": "
-                << Hex(got[c]) << " against " << Hex(f[c]);
+                << "step " << step << ", slot " << k << ", component " << c << ": " << Hex(got[c])
+                << " against " << Hex(f[c]);
           }
           ++compared;
         }

@@ -13,10 +13,10 @@
 #include <functional>
 
 #include "io/documents.h"
-#include "support/fault_fixture.h"
 #include "io/record.h"
 #include "io/tempnames.h"
 #include "io/trajectory.h"
+#include "support/fault_fixture.h"
 
 namespace orv {
 namespace {
@@ -203,11 +203,11 @@ TEST(EveryWriter, ClearsTheTemporaryFilesOfDeadProcessesOfThisMachineOnly) {
   const std::vector<std::string> removed = {".orvanta-" + deadTag + "-link-7.tmp",
                                             ".orvanta-" + deadTag + "-3.tmp"};
   const std::vector<std::string> kept = {
-      ".orvanta-" + aliveTag + "-link-7.tmp",                            // still running
-      ".orvanta-" + TemporaryTag(::getpid()) + "-link-9.tmp",            // this very process
+      ".orvanta-" + aliveTag + "-link-7.tmp",                                  // still running
+      ".orvanta-" + TemporaryTag(::getpid()) + "-link-9.tmp",                  // this very process
       ".orvanta-elsewhere.example-1-" + std::to_string(dead) + "-link-1.tmp",  // another host
-      ".orvanta-" + machine + "7-" + std::to_string(dead) + "-2.tmp",    // another namespace
-      ".orvanta-" + std::to_string(dead) + "-link-1.tmp",                // no host in it
+      ".orvanta-" + machine + "7-" + std::to_string(dead) + "-2.tmp",          // another namespace
+      ".orvanta-" + std::to_string(dead) + "-link-1.tmp",                      // no host in it
       ".orvanta-notes.tmp",
       "x.orvanta-" + deadTag + "-1.tmp",
   };

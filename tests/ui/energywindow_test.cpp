@@ -151,8 +151,8 @@ void EnergyWindowTest::singleSampleShowsAsAPointInsideTheAxes() {
     QVERIFY(window.energyAxis()->max() > 2.5);  // the total, 4/2 + 1/2
     // The dot of the total is drawn where the point lies.
     const QImage shot = window.chartView()->grab().toImage();
-    const QPointF at = window.chartView()->chart()->mapToPosition(window.series(0)->at(0),
-                                                                  window.series(0));
+    const QPointF at =
+        window.chartView()->chart()->mapToPosition(window.series(0)->at(0), window.series(0));
     const QPoint pixel = window.chartView()->mapFromScene(at);
     QCOMPARE(shot.pixelColor(pixel * shot.devicePixelRatio()), QColor(Qt::white));
     // Two samples make a line, without dots.

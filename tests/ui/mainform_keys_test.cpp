@@ -89,8 +89,7 @@ void MainFormKeysTest::numberFieldsKeepTheirEditingShortcuts() {
 void MainFormKeysTest::toolsKeysActWhereverTheFocusIs() {
   WindowFixture w;
   TMainForm& f = w.OpenTaonView();
-  QWidget* places[] = {f.FName, f.EditDT, f.GroupEdits[0][0], f.GroupEdits[2][5], f.Comment,
-                       f.Go};
+  QWidget* places[] = {f.FName, f.EditDT, f.GroupEdits[0][0], f.GroupEdits[2][5], f.Comment, f.Go};
   int32_t steps = 0;
   for (QWidget* place : places) {
     const QString name = place->objectName();
