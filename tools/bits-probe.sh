@@ -17,17 +17,11 @@ runner=$build/orvanta-run
 [ -x "$runner" ] || { echo "bits-probe: no runner at $runner" >&2; exit 1; }
 mkdir "$out"
 
-# name and switches of each set
-sets=(
-  "plain|"
-  "hot-exp|--boundary hot --exp-part"
-  "current|--boundary elcurrent1 --blockade --cool"
-  "cold-scope|--boundary cold --taoscope"
-  "current2|--boundary elcurrent2 --exp-part --blockade"
-)
+# shellcheck source=lib/switch-sets.sh
+source "$root/tools/lib/switch-sets.sh"
 for example in "$root"/examples/*.ato; do
   name=$(basename "$example" .ato)
-  for set in "${sets[@]}"; do
+  for set in "${switch_sets[@]}"; do
     label=${set%%|*}
     read -r -a switches <<<"${set#*|}"
     base=$out/$name-$label

@@ -29,13 +29,8 @@ old=$scratch/build/orvanta-run
 new=$build/orvanta-run
 "$old" --version | grep -q ' 1\.1' || { echo "x87-check: not version 1.1: $("$old" --version)" >&2; exit 1; }
 
-sets=(
-  "plain|"
-  "hot-exp|--boundary hot --exp-part"
-  "current|--boundary elcurrent1 --blockade --cool"
-  "cold-scope|--boundary cold --taoscope"
-  "current2|--boundary elcurrent2 --exp-part --blockade"
-)
+# shellcheck source=lib/switch-sets.sh
+source "$root/tools/lib/switch-sets.sh"
 status=0
 runs=0
 differ() {
@@ -44,7 +39,7 @@ differ() {
 }
 for example in "$root"/examples/*.ato; do
   name=$(basename "$example" .ato)
-  for set in "${sets[@]}"; do
+  for set in "${switch_sets[@]}"; do
     label=${set%%|*}
     read -r -a switches <<<"${set#*|}"
     a=$scratch/$name-$label-1.1
