@@ -11,7 +11,9 @@
 
 #include "core/boundary.h"
 #include "core/lawfast.h"
+#include "core/mathkernels.h"
 #include "core/printable.h"
+#include "core/workerpool.h"
 #include "ensemble.h"
 #include "exceptions.h"
 #include "interrupt.h"
@@ -154,6 +156,13 @@ int SetDefaultThreads(int threads) {
 }
 
 void WatchForks() {
+  // What a step makes on its first use is made now, before any thread can
+  // make a step: a fork while another thread was in the middle of such a
+  // first use left the child waiting for it forever (seen once in 20 runs
+  // of the fork test, in the law threads' pool).
+  { const PoolLease lease; }
+  static_cast<void>(RoutinesFor(LawMath::Correct));
+  static_cast<void>(RoutinesFor(LawMath::X87));
   pthread_atfork(nullptr, nullptr, AfterForkInChild);
 }
 
