@@ -113,7 +113,8 @@ def test_integers_and_rationals_are_rounded_once(value, expected):
     e = orvanta.Ensemble()
     p = np.array([0.001] + [value] + [1] * 17, dtype=object)
     e.parameters = p
-    assert e.parameters[1].tobytes() == np.longdouble(expected).tobytes()
+    # The ten bytes of the value; the six after them are padding.
+    assert e.parameters[1].tobytes()[:10] == np.longdouble(expected).tobytes()[:10]
 
 
 def test_a_number_beyond_extended_precision_is_out_of_range():
