@@ -38,7 +38,10 @@ def start_then_sleep(case):
     that it ended. With fail set, item 0 raises once items 1 and 2 have
     started."""
     folder, index, fail = case
-    (folder / f"{index}.pid").write_text(str(os.getpid()))
+    # Put in place whole: a worker ended between making the file and writing
+    # its pid left an empty file for the test to read.
+    (folder / f"{index}.pid.new").write_text(str(os.getpid()))
+    os.replace(folder / f"{index}.pid.new", folder / f"{index}.pid")
     if fail and index == 0:
         wait_for([folder / "1.pid", folder / "2.pid"])
         raise ZeroDivisionError("item 0 fails")
