@@ -41,12 +41,16 @@ void PutUint32(std::string& bytes, int at, uint32_t v) {
     bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
 }
 
-// The bytes as a whole checkpoint that passes its check.
+// The bytes as a whole checkpoint that passes its check: the math field takes
+// one of the two known codes (0 correctly rounded, 1 x87), chosen by its low
+// bit, since any other code is refused as a math this program does not know.
 std::string MadeWhole(std::string bytes) {
   bytes.resize(CheckpointSize, '\0');
   bytes.replace(CheckpointTagOffset, CheckpointTag.size(), CheckpointTag);
   PutUint32(bytes, CheckpointTagOffset + 8, CheckpointVersion);
   PutUint32(bytes, CheckpointTagOffset + 12, CheckpointSumOffset - CheckpointStepOffset);
+  PutUint32(bytes, CheckpointMathOffset,
+            static_cast<uint8_t>(bytes[static_cast<std::size_t>(CheckpointMathOffset)]) & 1U);
   PutUint32(bytes, CheckpointSumOffset,
             Crc32(std::string_view(bytes).substr(0, CheckpointSumOffset)));
   return bytes;
@@ -107,6 +111,10 @@ std::vector<std::string> Seeds() {
     seeds.push_back(whole.substr(0, 6300));
     seeds.push_back(whole + "\x01");
   }
+  // A checkpoint whose math field holds a code no program knows.
+  std::string unknown = MadeWhole(OddRecords().front().substr(0, TaonRecordSize)) + "\x01";
+  unknown[static_cast<std::size_t>(CheckpointMathOffset)] = '\x33';
+  seeds.push_back(unknown);
   return seeds;
 }
 
