@@ -1,5 +1,6 @@
 #include "cli/interrupt.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
@@ -7,10 +8,16 @@ namespace orv::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interruptSignal = 0;
+// The handler may run on any thread of the process, a law thread among them,
+// while the main thread reads the flag between steps: a lock-free atomic is
+// safe both in a signal handler and across threads, where a volatile
+// sig_atomic_t is safe only for a handler on the thread that reads it.
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int signal) {
-  if (interruptSignal == 0) interruptSignal = signal;
+  int none = 0;
+  interruptSignal.compare_exchange_strong(none, signal);
 }
 
 }  // namespace
@@ -26,11 +33,11 @@ void InstallInterruptHandler() {
 }
 
 bool InterruptRequested() {
-  return interruptSignal != 0;
+  return interruptSignal.load() != 0;
 }
 
 int InterruptSignal() {
-  return interruptSignal;
+  return interruptSignal.load();
 }
 
 }  // namespace orv::cli
