@@ -106,12 +106,21 @@ class ForceEvaluator {
   // The forces on every target slot. Returns false when a floating-point flag
   // that counts as an error was raised anywhere in the evaluation; the result
   // is then unusable and the plain law tells which error it is. threads < 1
-  // means as many as the pairs call for (see ThreadsFor).
+  // means as many as the work calls for, threads >= 1 at most that many (see
+  // ThreadsFor).
   bool Evaluate(const ForceRequest& request, ForceResult& result, int threads);
   // The same for a request whose AfterSum takes every force: nothing else is
   // written (the law threads' stores of forces that nobody reads took lines
   // of the caller's in every row sum).
   bool Evaluate(const ForceRequest& request, int threads);
+
+  // Takes the thread count of Evaluate as it stands, whatever the work: what
+  // tests of the schedule and benchmarks of a given count need.
+  void SetExactThreads(bool exact) { exactThreads_ = exact; }
+
+  // The pairs that were not quiet in the last evaluation (every term of a
+  // quiet pair is certainly 0, see QuietBox in core/lawfast_kernel.h).
+  int LivePairs() const { return livePairs_; }
 
   // Starts the law threads that evaluations on `threads` threads may use, so
   // that the first step does not pay for them (nothing for 1).
@@ -143,19 +152,35 @@ class ForceEvaluator {
   PlanInputs planInputs_;
   ScalarPlan plan_;
   std::vector<ForceTerms> terms_;  // the terms on k from j in cell k * (n + 1) + j
+  bool exactThreads_ = false;
+  int livePairs_ = -1;  // of the last evaluation on pairs_, -1 before the first
 };
 
 // The number of threads that `threads` asks for: itself, or one per usable
 // CPU when it is below 1; never more than there are slots.
 int ThreadCount(int threads);
 
-// Pairs that make one thread's share worth a hand-off: below this many pairs
-// a thread more costs more in waking and waiting than it saves.
-inline constexpr int PairsPerThread = 48;
+// What the threads of a step cost, in nanoseconds, measured with
+// bench/step_bench.cpp (BM_ThreadCosts) on one evaluator at 100 slots:
+// - LivePairNanos: one thread's time for a pair that is not quiet, the slope
+//   of a one-thread step's time over the live pairs (equal groups, one to 100
+//   present taons at spacing 1, the absent slots far away);
+// - ListedPairNanos: one thread's time for a listed pair beyond its scalar (its
+//   box test, its terms and their cell in a row sum), the same slope over the
+//   quiet pairs;
+// - HandOffNanos: what each thread more adds to a step, the slope of a step's
+//   time over the thread count where the step's own work is nil (one present
+//   taon, every thread count up to the CPUs).
+inline constexpr double LivePairNanos = 1000;
+inline constexpr double ListedPairNanos = 10;
+inline constexpr double HandOffNanos = 3000;
 
-// The threads for an evaluation of `pairs` pairs on at most `cpus` CPUs:
-// `threads` itself when it is at least 1 (capped at the slot count), else one
-// per PairsPerThread pairs, at least 1 and at most cpus.
-int ThreadsFor(int threads, int pairs, int cpus);
+// The threads for an evaluation of `pairs` listed pairs of which `livePairs`
+// are expected not to be quiet, on at most `cpus` CPUs: as many as make the
+// step fastest by the costs above, at least 1, at most cpus and, when
+// `threads` is at least 1, at most `threads`. A step of work W on t threads
+// takes about W / t + (t - 1) h: more threads pay only while W / t > h, and
+// the best count is near sqrt(W / h).
+int ThreadsFor(int threads, int livePairs, int pairs, int cpus);
 
 }  // namespace orv

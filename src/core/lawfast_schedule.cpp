@@ -38,6 +38,7 @@ void EvaluationSchedule::Run(int participant) {
   PairKernel::Batch batch;
   for (int c = 0, end = 0; TakePairs(c, end);) kernel_.Pairs(c, end, batch);
   kernel_.Finish(batch);
+  live_.fetch_add(PairKernel::LivePairs(batch), std::memory_order_relaxed);
   TestFlags();
   if (participants_ > 1) AllPairsDone();
   if (Failed()) return;

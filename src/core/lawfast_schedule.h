@@ -24,6 +24,8 @@ class EvaluationSchedule {
 
   // True when some participant raised an error flag.
   bool Failed() const { return failed_.load(); }
+  // The pairs that were not quiet, once every participant is done.
+  int LivePairs() const { return live_.load(std::memory_order_relaxed); }
 
  private:
   // Counters that every participant updates, each on a cache line of its own,
@@ -46,6 +48,7 @@ class EvaluationSchedule {
   alignas(64) std::atomic<uint32_t> arrived_{0};  // participants done with the pairs
   std::atomic<int> arrivedSleepers_{0};
   alignas(64) std::atomic<bool> failed_{false};
+  std::atomic<int> live_{0};
 };
 
 }  // namespace orv
