@@ -161,19 +161,22 @@ class ForceEvaluator {
 int ThreadCount(int threads);
 
 // What the threads of a step cost, in nanoseconds, measured with
-// bench/step_bench.cpp (BM_ThreadCosts) on one evaluator at 100 slots:
-// - LivePairNanos: one thread's time for a pair that is not quiet, the slope
-//   of a one-thread step's time over the live pairs (equal groups, one to 100
-//   present taons at spacing 1, the absent slots far away);
-// - ListedPairNanos: one thread's time for a listed pair beyond its scalar (its
-//   box test, its terms and their cell in a row sum), the same slope over the
-//   quiet pairs;
-// - HandOffNanos: what each thread more adds to a step, the slope of a step's
-//   time over the thread count where the step's own work is nil (one present
-//   taon, every thread count up to the CPUs).
-inline constexpr double LivePairNanos = 1000;
-inline constexpr double ListedPairNanos = 10;
-inline constexpr double HandOffNanos = 3000;
+// bench/step_bench.cpp (BM_ThreadCosts) on one evaluator, the absent slots
+// parked far away, on a machine whose 15 CPUs other builds kept busy (load
+// 30-45):
+// - LivePairNanos and ListedPairNanos: one thread's time for a pair that is
+//   not quiet, and for a listed pair beyond its scalar (its box test, its
+//   terms, their cell in a row sum), fitted to one-thread steps of 1, 10, 25,
+//   50 and 100 present taons (13, 83, 326, 1129 and 3970 us; the fixed 9 us
+//   of a step is no work that threads share);
+// - HandOffNanos: what each thread more adds to a step whose own work is nil
+//   (one present taon), the median slope from 1 to 2 and to 15 threads
+//   (16 and 20 us). A thread that the system keeps waiting costs the most
+//   there, so that a step the count takes threads for is never slower than
+//   on one thread.
+inline constexpr double LivePairNanos = 780;
+inline constexpr double ListedPairNanos = 40;
+inline constexpr double HandOffNanos = 16000;
 
 // The threads for an evaluation of `pairs` listed pairs of which `livePairs`
 // are expected not to be quiet, on at most `cpus` CPUs: as many as make the
