@@ -89,7 +89,9 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   PairKernel kernel(request, *plan, pairs_, math, result, terms_.data());
   EvaluationSchedule schedule(kernel, count);
   if (count > 1) {
-    pool->Run(count, [&schedule](int participant) { schedule.Run(participant); });
+    pool->Run(
+        count, [&schedule](int participant) { schedule.Run(participant); },
+        WorkerPool::Late::LeftOut);
   } else {
     schedule.Run(0);
   }

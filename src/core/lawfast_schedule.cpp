@@ -36,11 +36,12 @@ EvaluationSchedule::EvaluationSchedule(PairKernel& kernel, int participants)
 void EvaluationSchedule::Run(int participant) {
   ClearFloatFlags();
   PairKernel::Batch batch;
-  for (int c = 0, end = 0; TakePairs(c, end);) kernel_.Pairs(c, end, batch);
+  int taken = 0;
+  for (int c = 0, end = 0; TakePairs(c, end); taken += end - c) kernel_.Pairs(c, end, batch);
   kernel_.Finish(batch);
-  live_.fetch_add(PairKernel::LivePairs(batch), std::memory_order_relaxed);
+  if (taken > 0) live_.fetch_add(PairKernel::LivePairs(batch), std::memory_order_relaxed);
   TestFlags();
-  if (participants_ > 1) AllPairsDone();
+  if (participants_ > 1) PairsDone(taken);
   if (Failed()) return;
   // Each participant sums the rows of its own block first, then helps
   // with the blocks of the others: a participant that the system keeps
@@ -80,15 +81,18 @@ bool EvaluationSchedule::TakePairs(int& c, int& end) {
   }
 }
 
-// Waits until every participant has arrived here.
-void EvaluationSchedule::AllPairsDone() {
-  const uint32_t all = static_cast<uint32_t>(participants_);
-  if (arrived_.fetch_add(1) + 1 == all) {
-    WakeSleepers(arrived_, arrivedSleepers_);
+// Counts the `taken` pairs done, then waits until every pair is: a
+// participant that came too late for any pair waits for those that took them,
+// never the other way round. The flags of the pairs were tested before the
+// count, so that Failed() after it sees them.
+void EvaluationSchedule::PairsDone(int taken) {
+  const uint32_t all = static_cast<uint32_t>(pairCount_);
+  if (taken > 0 && pairsDone_.fetch_add(static_cast<uint32_t>(taken)) + taken == all) {
+    WakeSleepers(pairsDone_, doneSleepers_);
     return;
   }
-  for (uint32_t seen = arrived_.load(); seen != all; seen = arrived_.load()) {
-    WaitForChange(arrived_, seen, arrivedSleepers_, BarrierMicros);
+  for (uint32_t seen = pairsDone_.load(); seen != all; seen = pairsDone_.load()) {
+    WaitForChange(pairsDone_, seen, doneSleepers_, BarrierMicros);
   }
 }
 

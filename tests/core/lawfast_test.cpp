@@ -413,6 +413,34 @@ TEST(WorkerPool, RunsEveryParticipantOnceWhateverTheCountAndPause) {
   }
 }
 
+// A run that may leave late workers out runs each part at most once, never
+// after the run returned, and leaves the workers fit for the runs after it,
+// also when they were asleep (and so late) at its start.
+TEST(WorkerPool, AWorkerLeftOutOfARunNeverRunsItsPartLate) {
+  WorkerPool pool(9);
+  std::array<std::atomic<int>, 9> hits{};
+  std::atomic<bool> over{false};
+  std::atomic<int> late{0};
+  for (int run = 0; run < 2000; ++run) {
+    for (auto& h : hits) h.store(0);
+    over.store(false);
+    const auto body = [&](int participant) {
+      if (over.load()) ++late;
+      ++hits[participant];
+    };
+    ASSERT_EQ(pool.Run(9, body, WorkerPool::Late::LeftOut), 9);
+    over.store(true);
+    ASSERT_EQ(hits[0].load(), 1);
+    for (int p = 1; p < 9; ++p) ASSERT_LE(hits[p].load(), 1) << "run " << run;
+    if (run % 200 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(late.load(), 0);
+  std::vector<int> all(9, 0);
+  ASSERT_EQ(pool.Run(9, [&all](int participant) { ++all[participant]; }), 9);
+  EXPECT_EQ(all, std::vector<int>(9, 1));
+}
+
 TEST(WorkerPool, NeverRunsMoreParticipantsThanItsCap) {
   WorkerPool pool(3);
   EXPECT_EQ(pool.Prepare(1), 1);
