@@ -426,8 +426,8 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
 // parked ensemble of `present` taons on exactly `threads` threads (the count
 // taken as it stands), with the step's live and listed pairs. The one-thread
 // times over the live and quiet pairs give LivePairNanos and
-// ListedPairNanos, the times of one present taon over the thread count
-// HandOffNanos.
+// ListedPairNanos, one present taon on two threads GoParallelNanos, and 25
+// present taons on 8 and 15 threads ThreadNanos.
 void BM_ThreadCosts(benchmark::State& state) {
   const GlobalState start = Parked(static_cast<int>(state.range(0)));
   const int threads = ThreadsArgument(state.range(1));
@@ -552,7 +552,7 @@ BENCHMARK(BM_FastStepPresent)
 BENCHMARK(BM_ThreadCosts)
     ->ArgNames({"present", "threads"})
     ->ArgsProduct({{1, 10, 25, 50, 100}, {1}})
-    ->ArgsProduct({{1}, {2, 4, 8, 15}})
+    ->ArgsProduct({{1, 10, 25}, {2, 4, 8, 15}})
     ->UseRealTime();
 BENCHMARK(BM_EveryCpuSideBySide)
     ->ArgName("present")

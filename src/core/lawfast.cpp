@@ -70,7 +70,7 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   const ScalarPlan* plan = PlanFor(request);
   if (plan == nullptr) return false;
   const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
-  if (terms_.size() < cells) terms_.resize(cells);
+  if (terms_.size() < cells) terms_.resize(cells), live_.resize(cells);
   const int pairCount = static_cast<int>(pairs_.pairs.size());
   // The live pairs of the last evaluation foretell those of this one: the
   // taons move little in a step, and the thread count changes no bit.
@@ -86,7 +86,7 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
   const MathRoutines& math = fixedMath_ != nullptr ? *fixedMath_ : RoutinesFor(request.Law.Math);
-  PairKernel kernel(request, *plan, pairs_, math, result, terms_.data());
+  PairKernel kernel(request, *plan, pairs_, math, result, terms_.data(), live_.data());
   EvaluationSchedule schedule(kernel, count);
   if (count > 1) {
     pool->Run(
@@ -141,7 +141,7 @@ int ThreadsFor(int threads, int livePairs, int pairs, int cpus) {
   int best = 1;
   double bestNanos = work;
   for (int t = 2; t <= most; ++t) {
-    const double nanos = work / t + HandOffNanos * (t - 1);
+    const double nanos = work / t + GoParallelNanos + ThreadNanos * (t - 1);
     if (nanos < bestNanos) best = t, bestNanos = nanos;
   }
   return best;

@@ -152,6 +152,7 @@ class ForceEvaluator {
   PlanInputs planInputs_;
   ScalarPlan plan_;
   std::vector<ForceTerms> terms_;  // the terms on k from j in cell k * (n + 1) + j
+  std::vector<uint8_t> live_;      // whether that cell's direction is live
   bool exactThreads_ = false;
   int livePairs_ = -1;  // of the last evaluation on pairs_, -1 before the first
 };
@@ -163,27 +164,29 @@ int ThreadCount(int threads);
 // What the threads of a step cost, in nanoseconds, measured with
 // bench/step_bench.cpp (BM_ThreadCosts) on one evaluator, the absent slots
 // parked far away, on a machine whose 15 CPUs other builds kept busy (load
-// 30-45):
+// 10-20):
 // - LivePairNanos and ListedPairNanos: one thread's time for a pair that is
 //   not quiet, and for a listed pair beyond its scalar (its box test, its
-//   terms, their cell in a row sum), fitted to one-thread steps of 1, 10, 25,
-//   50 and 100 present taons (13, 83, 326, 1129 and 3970 us; the fixed 9 us
-//   of a step is no work that threads share);
-// - HandOffNanos: what each thread more adds to a step whose own work is nil
-//   (one present taon), the median slope from 1 to 2 and to 15 threads
-//   (16 and 20 us). A thread that the system keeps waiting costs the most
-//   there, so that a step the count takes threads for is never slower than
-//   on one thread.
-inline constexpr double LivePairNanos = 780;
-inline constexpr double ListedPairNanos = 40;
-inline constexpr double HandOffNanos = 16000;
+//   live mark, its cell in a row sum), fitted to one-thread steps of 1, 10,
+//   25, 50 and 100 present taons (12, 68, 294, 1084 and 3965 us; the fixed
+//   10 us of a step is no work that threads share);
+// - GoParallelNanos: what the second thread adds to a step whose own work is
+//   nil (one present taon: 12 us on one thread, 25 us on two), mostly the
+//   wait for a law thread that the system keeps from running;
+// - ThreadNanos: what each further thread adds, fitted to steps of 25 present
+//   taons on 8 and 15 threads (76 and 83 us): the lines its pairs' terms and
+//   marks cost the row sums. One present taon on 15 threads took only 2 us
+//   more than on two, since a thread that does not start in time is left out.
+inline constexpr double LivePairNanos = 800;
+inline constexpr double ListedPairNanos = 20;
+inline constexpr double GoParallelNanos = 13000;
+inline constexpr double ThreadNanos = 2500;
 
 // The threads for an evaluation of `pairs` listed pairs of which `livePairs`
 // are expected not to be quiet, on at most `cpus` CPUs: as many as make the
 // step fastest by the costs above, at least 1, at most cpus and, when
-// `threads` is at least 1, at most `threads`. A step of work W on t threads
-// takes about W / t + (t - 1) h: more threads pay only while W / t > h, and
-// the best count is near sqrt(W / h).
+// `threads` is at least 1, at most `threads`. A step of work W takes about W
+// on one thread and W / t + GoParallelNanos + (t - 1) ThreadNanos on t.
 int ThreadsFor(int threads, int livePairs, int pairs, int cpus);
 
 }  // namespace orv

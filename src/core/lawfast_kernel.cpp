@@ -38,27 +38,18 @@ QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn) {
 }
 
 PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
-                       const MathRoutines& math, ForceResult* out, ForceTerms* terms)
+                       const MathRoutines& math, ForceResult* out, ForceTerms* terms, uint8_t* live)
     : rq_(rq),
       plan_(plan),
       pairs_(pairs),
       math_(math),
       out_(out),
       terms_(terms),
+      live_(live),
       stride_(pairs.n + 1) {
   sigma_[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
   sigma_[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
   for (int g = 1; g <= 3; ++g) quiet_[g] = QuietBoxFor(*rq.Parameters, g, rq.Law.ExpPartOn);
-}
-
-// The terms of a quiet direction: +0, which leaves every row sum as it is
-// (a sum starts from +0 and never becomes -0, and adding +0 or -0 to anything
-// else changes no bit), as the law's own zero term would.
-void PairKernel::ZeroTerms(int k, int j) {
-  ForceTerms& t = Terms(k, j);
-  Pack(t.x, 0);
-  Pack(t.y, 0);
-  Pack(t.z, 0);
 }
 
 Extended PairKernel::Distance(int k, int j) const {
@@ -111,16 +102,17 @@ void PairKernel::NaNPair(const PairList::Pair& p) {
   if (p.jk) DirectionTerms(j, k, p.kj ? b.r[1] : b.r[0], p.kj ? beta[1] : beta[0]);
 }
 
-// Pair p: its quiet directions get zero terms at once, the others go into
-// the batch.
+// Pair p: its quiet directions are marked as such, the others go into the
+// batch.
 void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
   const int k = p.k, j = p.j;
   const Extended dx = (*rq_.X)[k] - (*rq_.X)[j], dy = (*rq_.Y)[k] - (*rq_.Y)[j],
                  dz = (*rq_.Z)[k] - (*rq_.Z)[j];
   const Extended ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
-  bool kj = p.kj, jk = p.jk;
-  if (kj && quiet_[pairs_.groupOf[j]].Holds(ax, ay, az)) ZeroTerms(k, j), kj = false;
-  if (jk && quiet_[pairs_.groupOf[k]].Holds(ax, ay, az)) ZeroTerms(j, k), jk = false;
+  const bool kj = p.kj && !quiet_[pairs_.groupOf[j]].Holds(ax, ay, az);
+  const bool jk = p.jk && !quiet_[pairs_.groupOf[k]].Holds(ax, ay, az);
+  if (p.kj) Live(k, j) = kj ? 1 : 0;
+  if (p.jk) Live(j, k) = jk ? 1 : 0;
   if (!kj && !jk) return;
   ++batch.live;
   const Extended r = PairDistance(dx, dy, dz);
@@ -193,8 +185,12 @@ void PairKernel::SumRow(int row) {
   const int k = pairs_.targets[row];
   Extended sx = 0, sy = 0, sz = 0;
   const bool xOnly = rq_.XOnly;  // a local, so that the compiler takes the test out of the loop
+  // A quiet direction's terms are +0 or -0 and are left out: the sum starts
+  // from +0 and never becomes -0, and adding a zero to anything else changes
+  // no bit.
+  const uint8_t* live = &Live(k, 0);
   for (const int j : pairs_.partners) {
-    if (j == k) continue;
+    if (j == k || live[j] == 0) continue;
     const ForceTerms& t = Terms(k, j);
     sx = sx + Unpack(t.x);
     if (xOnly) continue;

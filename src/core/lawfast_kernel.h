@@ -39,7 +39,7 @@ QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn);
 class PairKernel {
  public:
   PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
-             const MathRoutines& math, ForceResult* out, ForceTerms* terms);
+             const MathRoutines& math, ForceResult* out, ForceTerms* terms, uint8_t* live);
 
   // Pairs gathered until their pair scalars fill a batch: one per thread,
   // kept across the pairs it takes, so that only its last batch runs short.
@@ -62,6 +62,7 @@ class PairKernel {
 
   int PairCount() const { return static_cast<int>(pairs_.pairs.size()); }
   int RowCount() const { return static_cast<int>(pairs_.targets.size()); }
+  int PartnerCount() const { return static_cast<int>(pairs_.partners.size()); }
 
   // The force terms of pairs [begin, end) of the pair list, through batch: a
   // pair left in the batch gets its terms when a later call fills it or
@@ -86,12 +87,15 @@ class PairKernel {
   // lines that other threads' pairs write too: a store waits for no line,
   // while the row sums wait for every one they load.
   ForceTerms& Terms(int k, int j) { return terms_[k * stride_ + j]; }
+  // Whether the direction of k with partner j is live, beside its terms: a
+  // byte, so that a quiet direction costs its row sum a line for 64 of them
+  // and not one for two (those are written on other threads).
+  uint8_t& Live(int k, int j) { return live_[k * stride_ + j]; }
   Extended Sigma(int k, int j) const { return sigma_[(k - j) % 2 != 0]; }
   Extended GroupA(int j) const { return plan_.groups[pairs_.groupOf[j]].A; }
 
   void Add(const PairList::Pair& p, Batch& batch);
   void AddLive(const PairList::Pair& p, bool kj, bool jk, Extended r, Batch& batch);
-  void ZeroTerms(int k, int j);
   void NaNPair(const PairList::Pair& p);
   void DirectionTerms(int k, int j, Extended r, Extended beta);
   void BothDirectionTerms(int k, int j, Extended r, Extended betaKJ, Extended betaJK);
@@ -102,6 +106,7 @@ class PairKernel {
   const MathRoutines& math_;
   ForceResult* const out_;  // nullptr: the forces go to AfterSum alone
   ForceTerms* const terms_;
+  uint8_t* const live_;
   const int stride_;
   Extended sigma_[2] = {0, 0};       // sign of a pair an even / odd number of slots apart
   std::array<QuietBox, 4> quiet_{};  // by the partner's group

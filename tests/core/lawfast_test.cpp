@@ -521,14 +521,16 @@ TEST(ForceEvaluator, ThreadsFollowTheWorkUpToTheCpusAndTheCountAsked) {
   for (const auto& c : cases) {
     EXPECT_EQ(ThreadsFor(c.threads, c.live, c.pairs, c.cpus), c.want) << c.name;
   }
-  // More work never takes fewer threads, and a step's work on one thread is
-  // never below what the chosen count would cost.
+  // More work never takes fewer threads, and more than one only where they
+  // cost less than the work on one.
   int last = 1;
   for (int live = 0; live <= all; live += 50) {
     const int t = ThreadsFor(0, live, all, 15);
     EXPECT_GE(t, last) << live;
     const double work = LivePairNanos * live + ListedPairNanos * all;
-    EXPECT_LE(work / t + HandOffNanos * (t - 1), work) << live;
+    if (t > 1) {
+      EXPECT_LT(work / t + GoParallelNanos + ThreadNanos * (t - 1), work) << live;
+    }
     last = t;
   }
   EXPECT_GE(UsableCpus(), 1);
