@@ -630,6 +630,41 @@ TEST(ForceEvaluator, QuietPairsKeepTheBitsOfThePlainLaw) {
   }
 }
 
+// Groups at the ends of the parameter range the box takes, with the partner
+// at both ends of their box: quiet, and zero in the plain law without a flag.
+TEST(ForceEvaluator, QuietBoxesAtTheEndsOfTheirRangeHoldZerosOnly) {
+  const struct {
+    const char* name;
+    Extended low, high;  // B, C take low; D, F, G high
+  } groups[] = {
+      {"all 2^-1000", 0x1p-1000L, 0x1p-1000L},
+      {"all 2^1000", 0x1p1000L, 0x1p1000L},
+      {"2^-1000 to 2^-950", 0x1p-1000L, 0x1p-950L},
+      {"2^950 to 2^1000", 0x1p950L, 0x1p1000L},
+  };
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const auto& g : groups) {
+      GlobalState base = DefaultState();
+      SetGroup(base, 1, {3, g.low, g.low, g.high, g.high, g.high});
+      const QuietBox box = QuietBoxFor(base.RunParameters, 1, false);
+      ASSERT_TRUE(box.on) << g.name;
+      for (const Extended r : {box.from, box.to}) {
+        SCOPED_TRACE(testing::Message() << g.name << " r = " << r);
+        GlobalState s = base;
+        const ForceRequest rq = LonePair(s, 2, r, {1, 0, 0}, {false, false, set.math});
+        const std::optional<ForceResult> want = PlainOrFailure(s, rq);
+        ASSERT_TRUE(want.has_value());
+        ForceResult got;
+        ASSERT_TRUE(evaluator->Evaluate(rq, got, 1));
+        EXPECT_TRUE(SameForces(got, *want));
+        EXPECT_EQ(evaluator->LivePairs(), 0);
+      }
+    }
+  }
+}
+
 // A sum of quiet terms alone is +0, as in the plain law, whatever the signs
 // of the zeros it leaves out.
 TEST(ForceEvaluator, AForceOfQuietPairsAloneIsPlusZero) {
