@@ -426,8 +426,8 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
 // parked ensemble of `present` taons on exactly `threads` threads (the count
 // taken as it stands), with the step's live and listed pairs. The one-thread
 // times over the live and quiet pairs give LivePairNanos and
-// ListedPairNanos, one present taon on two threads GoParallelNanos, and 25
-// present taons on 8 and 15 threads ThreadNanos.
+// ListedPairNanos, the steps of 1, 10 and 25 present taons on 2 to 15
+// threads GoParallelNanos and ThreadNanos.
 void BM_ThreadCosts(benchmark::State& state) {
   const GlobalState start = Parked(static_cast<int>(state.range(0)));
   const int threads = ThreadsArgument(state.range(1));

@@ -163,24 +163,25 @@ int ThreadCount(int threads);
 
 // What the threads of a step cost, in nanoseconds, measured with
 // bench/step_bench.cpp (BM_ThreadCosts) on one evaluator, the absent slots
-// parked far away, on a machine whose 15 CPUs other builds kept busy (load
-// 10-20):
+// parked far away, on a machine whose 15 CPUs other builds kept busy:
 // - LivePairNanos and ListedPairNanos: one thread's time for a pair that is
 //   not quiet, and for a listed pair beyond its scalar (its box test, its
 //   live mark, its cell in a row sum), fitted to one-thread steps of 1, 10,
 //   25, 50 and 100 present taons (12, 68, 294, 1084 and 3965 us; the fixed
 //   10 us of a step is no work that threads share);
-// - GoParallelNanos: what the second thread adds to a step whose own work is
-//   nil (one present taon: 12 us on one thread, 25 us on two), mostly the
-//   wait for a law thread that the system keeps from running;
-// - ThreadNanos: what each further thread adds, fitted to steps of 25 present
-//   taons on 8 and 15 threads (76 and 83 us): the lines its pairs' terms and
-//   marks cost the row sums. One present taon on 15 threads took only 2 us
-//   more than on two, since a thread that does not start in time is left out.
+// - GoParallelNanos and ThreadNanos: what going parallel at all and each
+//   thread more add to a step. With the machine at load 10, one present taon
+//   took 12 us on one thread and 14-25 us on two, 25 present taons 76 us on
+//   8 threads and 83 us on 15 (2.5 us a thread); at load 15-25, ten present
+//   taons took 62-94 us on 2 to 15 threads against 68 us on one, and 25 took
+//   162-223 us against 294 us. The constants are those of the busy machine,
+//   so that a step that takes threads is not slower than on one thread there
+//   (ten present taons stay on one thread); the cost of a thread that does
+//   not start in time is capped, since it is left out.
 inline constexpr double LivePairNanos = 800;
 inline constexpr double ListedPairNanos = 20;
-inline constexpr double GoParallelNanos = 13000;
-inline constexpr double ThreadNanos = 2500;
+inline constexpr double GoParallelNanos = 30000;
+inline constexpr double ThreadNanos = 5000;
 
 // The threads for an evaluation of `pairs` listed pairs of which `livePairs`
 // are expected not to be quiet, on at most `cpus` CPUs: as many as make the
