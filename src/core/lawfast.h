@@ -12,10 +12,13 @@
 //   so is the plan of the pair scalars for each set of parameters and switches.
 // - Each pair gives the force terms of both its directions at once, from one
 //   quotient (sigma u) / r: the row sums then only add them up.
+// - A pair whose every term is certainly 0 (a quiet pair, see QuietBox in
+//   core/lawfast_kernel.h) is not computed, and its row sums leave it out.
 // - Pair scalars and row sums are spread over the process's law threads (see
-//   PoolLease in core/workerpool.h), as many as the pairs call for, in one
-//   hand-off; every sum still runs over its partners in ascending slot order,
-//   so the thread count never changes a bit.
+//   PoolLease in core/workerpool.h), as many as the work of the step calls
+//   for (see ThreadsFor), in one hand-off; every sum still runs over its
+//   partners in ascending slot order, so the thread count never changes a
+//   bit.
 //
 // Its rooms: this one takes the request and keeps the pair list and the plan;
 // core/lawfast_schedule.h hands pairs and rows to the threads;
