@@ -19,6 +19,7 @@
 #include "core/lawfast_scalar.h"
 #include "core/lawtest.h"
 #include "core/mathkernels.h"
+#include "core/run.h"
 #include "core/workerpool.h"
 #include "support/states.h"
 
@@ -757,6 +758,52 @@ TEST(ForceEvaluator, AbsentSlotsParkedFarAwayAreNotComputed) {
       ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
       EXPECT_TRUE(SameForces(got, want)) << threads;
       EXPECT_EQ(evaluator->LivePairs(), 45) << threads;
+    }
+  }
+}
+
+// Steps of a few taons among parked empty slots, the thread count left to
+// the work and on every CPU, against the plain step: the same motion, step
+// after step, with and without blockade. An empty slot put on a taon fails
+// the step as the plain step does, changing nothing, where empty slots move
+// (without blockade); with blockade the step goes on as the plain one.
+TEST(ForceEvaluator, StepsOfAParkedEnsembleMoveAsThePlainStep) {
+  GlobalState start = DefaultState();
+  SetParams(start, Params::AllDiffer);
+  PlaceLattice(start, 17, 0.9L, 1);
+  for (int j = 1; j <= MaxTaons; ++j) {
+    start.TaonPresent[j] = j % 9 == 4 ? 1 : 0;  // 11 taons, 71-80 among them
+    if (start.TaonPresent[j] == 0) start.TaonX[j] = 1000 + 10 * j;
+    start.NextX[j] = start.ViewX[j] = start.TaonX[j];
+    start.NextY[j] = start.ViewY[j] = start.TaonY[j];
+    start.NextZ[j] = start.ViewZ[j] = start.TaonZ[j];
+  }
+  for (const bool blockade : {false, true}) {
+    for (const int threads : {0, UsableCpus()}) {
+      SCOPED_TRACE(testing::Message() << "blockade " << blockade << " threads " << threads);
+      RunSwitches sw;
+      sw.Blockade = blockade;
+      sw.law.TaoscopeOn = true;
+      ForceEvaluator evaluator;
+      GlobalState fast = start, plain = start;
+      for (int step = 0; step < 5; ++step) {
+        Step(fast, sw, evaluator, threads);
+        TranscribedStep(plain, sw);
+        ASSERT_TRUE(test::SameMotion(fast, plain)) << "step " << step;
+      }
+      EXPECT_EQ(evaluator.LivePairs(), 55);
+      GlobalState onParked = fast;
+      const int parked = 2, taon = 4;
+      onParked.TaonX[parked] = onParked.TaonX[taon], onParked.TaonY[parked] = onParked.TaonY[taon];
+      onParked.TaonZ[parked] = onParked.TaonZ[taon];
+      GlobalState expected = onParked;
+      if (blockade) {
+        TranscribedStep(expected, sw);
+        Step(onParked, sw, evaluator, threads);
+      } else {
+        EXPECT_THROW(Step(onParked, sw, evaluator, threads), StepFailure);
+      }
+      EXPECT_TRUE(test::SameMotion(onParked, expected));
     }
   }
 }
