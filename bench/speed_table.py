@@ -293,6 +293,28 @@ def every_cpu_rows(s):
                              join([c["every_cpu_us"] for c in found], "%.0f", " / ")))]
 
 
+def side_by_side_rows(s):
+    """Every CPU against a steady thread and against N one-thread runs side by side."""
+    print("\nEvery CPU, absent slots far away   1 thread  N side by side  all CPUs"
+          "  speed-up  share")
+    found = []
+    for present in (100, 25, 10, 2, 1):
+        c = find(s, "BM_EveryCpuSideBySide/present:%d" % present)
+        if c:
+            found.append((present, c))
+            print("  %3d taons                   %8.1f us %11.1f us %8.1f us %7.1fx %5.0f %%" %
+                  (present, c["one_thread_us"], c["side_by_side_us"], c["every_cpu_us"],
+                   c["speed_up"], 100 * c["share"]))
+    if not found:
+        return []
+    return [("a step, every CPU, against a steady thread and against N one-thread runs side by "
+             "side, absent slots far away: %s present taons" %
+             " / ".join(str(p) for p, _ in found),
+             "%s (%s of the runs side by side)" % (
+                 join([c["speed_up"] for _, c in found], "%.1fx", " / "),
+                 join([100 * c["share"] for _, c in found], "%.0f %%", " / ")))]
+
+
 def machine_rows(s, bench, args, reps, min_time):
     """What the machine allows: side by side, and in turns in one process."""
     program, pattern = os.path.join(bench, "step_bench"), "BM_FastStepPresent/present:100/threads:"
@@ -411,10 +433,12 @@ def main():
                                   min_time))
     s = run_bench(os.path.join(bench, "step_bench"),
                   "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_RunOf200|"
-                  "BM_CallsLimit|BM_EveryCpuAgainstOne|BM_EveryCpuAgainstIndependentThreads",
+                  "BM_CallsLimit|BM_EveryCpuAgainstOne|BM_EveryCpuAgainstIndependentThreads|"
+                  "BM_EveryCpuSideBySide",
                   reps, min_time)
     rows += step_rows(s)
     rows += every_cpu_rows(s)
+    rows += side_by_side_rows(s)
     rows += machine_rows(s, bench, args, reps, min_time)
     rows += run_rows(s, args.build, args.quick)
     rows += window_rows(bench, reps, args.quick)

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -67,6 +68,17 @@ GlobalState Lattice(int params, Extended spacing, int present = orv::MaxTaons) {
     s.TaonX[i] = s.NextX[i] = s.ViewX[i] = spacing * ((c % 5) + jitter());
     s.TaonY[i] = s.NextY[i] = s.ViewY[i] = spacing * (((c / 5) % 5) + jitter());
     s.TaonZ[i] = s.NextZ[i] = s.ViewZ[i] = spacing * ((c / 25) + jitter());
+  }
+  return s;
+}
+
+// The lattice with the first `present` slots present and the absent ones
+// parked in a row far away, where each feels nothing: the state of a small
+// ensemble in a window or a script.
+GlobalState Parked(int present) {
+  GlobalState s = Lattice(EqualGroups, 1, present);
+  for (int i = present + 1; i <= orv::MaxTaons; ++i) {
+    s.TaonX[i] = s.NextX[i] = s.ViewX[i] = 1000 + 10 * i;
   }
   return s;
 }
@@ -410,6 +422,82 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
   state.counters["share"] = one / all / ceiling;
 }
 
+// The costs behind the thread choice of core/lawfast.h: one step of the
+// parked ensemble of `present` taons on exactly `threads` threads (the count
+// taken as it stands), with the step's live and listed pairs. The one-thread
+// times over the live and quiet pairs give LivePairNanos and
+// ListedPairNanos, the steps of 1, 10 and 25 present taons on 2 to 15
+// threads GoParallelNanos and ThreadNanos.
+void BM_ThreadCosts(benchmark::State& state) {
+  const GlobalState start = Parked(static_cast<int>(state.range(0)));
+  const int threads = ThreadsArgument(state.range(1));
+  orv::ForceEvaluator evaluator;
+  evaluator.SetExactThreads(true);
+  evaluator.StartThreads(threads);
+  MicrosPerStep(evaluator, start, threads, 3);
+  double us = 0;
+  for (auto _ : state) us += MicrosPerStep(evaluator, start, threads, 4);
+  const int n = static_cast<int>(state.range(0));
+  state.counters["step_us"] = us / static_cast<double>(state.iterations());
+  state.counters["live"] = evaluator.LivePairs();
+  state.counters["listed"] = n * (n - 1) / 2 + n * (orv::MaxTaons - n);
+}
+
+// One thread per CPU, each making one-thread steps of `start` with an
+// evaluator of its own, side by side; returns the mean microseconds a step of
+// one of them. The threads are made anew for each call and warm their
+// evaluators with a few untimed steps first.
+double SideBySideMicros(const GlobalState& start, int count, int steps) {
+  std::vector<double> us(count, 0);
+  std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  for (int t = 0; t < count; ++t) {
+    threads.emplace_back([&, t] {
+      orv::ForceEvaluator own;
+      MicrosPerStep(own, start, 1, 2);
+      ready.fetch_add(1);
+      while (ready.load() < count) {
+      }
+      us[t] = MicrosPerStep(own, start, 1, steps);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  double sum = 0;
+  for (const double v : us) sum += v;
+  return sum / count;
+}
+
+// Every CPU against its own baselines, in one run: a steady one-thread step
+// on an evaluator of its own (warmed, never used on more threads), as many
+// one-thread runs side by side as there are CPUs (what the machine gives N
+// independent runs), and one evaluation on every CPU, in turns. Reports
+// the three times a step, speed_up (every CPU over one thread) and share
+// (every CPU over the side-by-side runs: its step against 1/N of their
+// step, 1 when the evaluation used every CPU as well as N independent runs
+// do). `present` taons, the absent slots parked far away.
+void BM_EveryCpuSideBySide(benchmark::State& state) {
+  const GlobalState start = Parked(static_cast<int>(state.range(0)));
+  const int every = ThreadsArgument(-1);
+  orv::ForceEvaluator single, all;
+  MicrosPerStep(single, start, 1, 3);
+  all.StartThreads(every);
+  MicrosPerStep(all, start, every, 3);
+  constexpr int Steps = 6;
+  double one = 0, side = 0, par = 0;
+  for (auto _ : state) {
+    one += MicrosPerStep(single, start, 1, Steps);
+    side += SideBySideMicros(start, every, Steps);
+    WakeLawThreads(all, start, every);
+    par += MicrosPerStep(all, start, every, Steps * every);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["one_thread_us"] = one / n;
+  state.counters["side_by_side_us"] = side / n;
+  state.counters["every_cpu_us"] = par / n;
+  state.counters["speed_up"] = one / par;
+  state.counters["share"] = side / (every * par);
+}
+
 }  // namespace
 
 // threads: 1, 0 = the default, -1 = every CPU this process may use.
@@ -459,5 +547,20 @@ BENCHMARK(BM_FastStepPresent)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// present: taons of the parked ensemble; threads as for BM_FastCloud.
+BENCHMARK(BM_ThreadCosts)
+    ->ArgNames({"present", "threads"})
+    ->ArgsProduct({{1, 10, 25, 50, 100}, {1}})
+    ->ArgsProduct({{1, 10, 25}, {2, 4, 8, 15}})
+    ->UseRealTime();
+BENCHMARK(BM_EveryCpuSideBySide)
+    ->ArgName("present")
+    ->Arg(100)
+    ->Arg(25)
+    ->Arg(10)
+    ->Arg(2)
+    ->Arg(1)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

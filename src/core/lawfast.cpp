@@ -66,26 +66,36 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   for (int k = 1; k <= request.SlotCount; ++k) anyTarget = anyTarget || request.Target[k];
   if (!anyTarget) return true;
 
-  if (!pairs_.Matches(request)) pairs_.Build(request);
+  if (!pairs_.Matches(request)) pairs_.Build(request), livePairs_ = -1;
   const ScalarPlan* plan = PlanFor(request);
   if (plan == nullptr) return false;
   const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
-  if (terms_.size() < cells) terms_.resize(cells);
+  if (terms_.size() < cells) terms_.resize(cells), live_.resize(cells);
   const int pairCount = static_cast<int>(pairs_.pairs.size());
-  const int cpus = threads < 1 && pairCount > PairsPerThread ? UsableCpus() : 1;
-  const int wanted = ThreadsFor(threads, pairCount, cpus);
+  // The live pairs of the last evaluation foretell those of this one: the
+  // taons move little in a step, and the thread count changes no bit.
+  const int expectedLive = livePairs_ >= 0 ? livePairs_ : pairCount;
+  int wanted = ThreadCount(threads);
+  if (!exactThreads_) {
+    // The CPUs are asked for (a system call) only where the work pays a thread more.
+    wanted = ThreadsFor(threads, expectedLive, pairCount, MaxTaons);
+    if (wanted > 1) wanted = ThreadsFor(threads, expectedLive, pairCount, UsableCpus());
+  }
   // The process's law threads, unless another evaluation holds them.
   const PoolLease lease;
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
   const MathRoutines& math = fixedMath_ != nullptr ? *fixedMath_ : RoutinesFor(request.Law.Math);
-  PairKernel kernel(request, *plan, pairs_, math, result, terms_.data());
+  PairKernel kernel(request, *plan, pairs_, math, result, terms_.data(), live_.data());
   EvaluationSchedule schedule(kernel, count);
   if (count > 1) {
-    pool->Run(count, [&schedule](int participant) { schedule.Run(participant); });
+    pool->Run(
+        count, [&schedule](int participant) { schedule.Run(participant); },
+        WorkerPool::Late::LeftOut);
   } else {
     schedule.Run(0);
   }
+  livePairs_ = schedule.LivePairs();
   return !schedule.Failed();
 }
 
@@ -124,12 +134,17 @@ int ThreadCount(int threads) {
   return threads < MaxTaons ? threads : MaxTaons;
 }
 
-int ThreadsFor(int threads, int pairs, int cpus) {
-  if (threads >= 1) return ThreadCount(threads);
-  int wanted = (pairs + PairsPerThread - 1) / PairsPerThread;
-  if (wanted > cpus) wanted = cpus;
-  if (wanted > MaxTaons) wanted = MaxTaons;
-  return wanted < 1 ? 1 : wanted;
+int ThreadsFor(int threads, int livePairs, int pairs, int cpus) {
+  int most = cpus < MaxTaons ? cpus : MaxTaons;
+  if (threads >= 1 && threads < most) most = threads;
+  const double work = LivePairNanos * livePairs + ListedPairNanos * pairs;
+  int best = 1;
+  double bestNanos = work;
+  for (int t = 2; t <= most; ++t) {
+    const double nanos = work / t + GoParallelNanos + ThreadNanos * (t - 1);
+    if (nanos < bestNanos) best = t, bestNanos = nanos;
+  }
+  return best;
 }
 
 }  // namespace orv

@@ -12,10 +12,13 @@
 //   so is the plan of the pair scalars for each set of parameters and switches.
 // - Each pair gives the force terms of both its directions at once, from one
 //   quotient (sigma u) / r: the row sums then only add them up.
+// - A pair whose every term is certainly 0 (a quiet pair, see QuietBox in
+//   core/lawfast_kernel.h) is not computed, and its row sums leave it out.
 // - Pair scalars and row sums are spread over the process's law threads (see
-//   PoolLease in core/workerpool.h), as many as the pairs call for, in one
-//   hand-off; every sum still runs over its partners in ascending slot order,
-//   so the thread count never changes a bit.
+//   PoolLease in core/workerpool.h), as many as the work of the step calls
+//   for (see ThreadsFor), in one hand-off; every sum still runs over its
+//   partners in ascending slot order, so the thread count never changes a
+//   bit.
 //
 // Its rooms: this one takes the request and keeps the pair list and the plan;
 // core/lawfast_schedule.h hands pairs and rows to the threads;
@@ -106,12 +109,21 @@ class ForceEvaluator {
   // The forces on every target slot. Returns false when a floating-point flag
   // that counts as an error was raised anywhere in the evaluation; the result
   // is then unusable and the plain law tells which error it is. threads < 1
-  // means as many as the pairs call for (see ThreadsFor).
+  // means as many as the work calls for, threads >= 1 at most that many (see
+  // ThreadsFor).
   bool Evaluate(const ForceRequest& request, ForceResult& result, int threads);
   // The same for a request whose AfterSum takes every force: nothing else is
   // written (the law threads' stores of forces that nobody reads took lines
   // of the caller's in every row sum).
   bool Evaluate(const ForceRequest& request, int threads);
+
+  // Takes the thread count of Evaluate as it stands, whatever the work: what
+  // tests of the schedule and benchmarks of a given count need.
+  void SetExactThreads(bool exact) { exactThreads_ = exact; }
+
+  // The pairs that were not quiet in the last evaluation (every term of a
+  // quiet pair is certainly 0, see QuietBox in core/lawfast_kernel.h).
+  int LivePairs() const { return livePairs_; }
 
   // Starts the law threads that evaluations on `threads` threads may use, so
   // that the first step does not pay for them (nothing for 1).
@@ -143,19 +155,42 @@ class ForceEvaluator {
   PlanInputs planInputs_;
   ScalarPlan plan_;
   std::vector<ForceTerms> terms_;  // the terms on k from j in cell k * (n + 1) + j
+  std::vector<uint8_t> live_;      // whether that cell's direction is live
+  bool exactThreads_ = false;
+  int livePairs_ = -1;  // of the last evaluation on pairs_, -1 before the first
 };
 
 // The number of threads that `threads` asks for: itself, or one per usable
 // CPU when it is below 1; never more than there are slots.
 int ThreadCount(int threads);
 
-// Pairs that make one thread's share worth a hand-off: below this many pairs
-// a thread more costs more in waking and waiting than it saves.
-inline constexpr int PairsPerThread = 48;
+// What the threads of a step cost, in nanoseconds, measured with
+// bench/step_bench.cpp (BM_ThreadCosts) on one evaluator, the absent slots
+// parked far away, on a machine whose 15 CPUs other builds kept busy:
+// - LivePairNanos and ListedPairNanos: one thread's time for a pair that is
+//   not quiet, and for a listed pair beyond its scalar (its box test, its
+//   live mark, its cell in a row sum), fitted to one-thread steps of 1, 10,
+//   25, 50 and 100 present taons (12, 68, 294, 1084 and 3965 us; the fixed
+//   10 us of a step is no work that threads share);
+// - GoParallelNanos and ThreadNanos: what going parallel at all and each
+//   thread more add to a step. With the machine at load 10, one present taon
+//   took 12 us on one thread and 14-25 us on two, 25 present taons 76 us on
+//   8 threads and 83 us on 15 (2.5 us a thread); at load 15-25, ten present
+//   taons took 62-94 us on 2 to 15 threads against 68 us on one, and 25 took
+//   162-223 us against 294 us. The constants are those of the busy machine,
+//   so that a step that takes threads is not slower than on one thread there
+//   (ten present taons stay on one thread); the cost of a thread that does
+//   not start in time is capped, since it is left out.
+inline constexpr double LivePairNanos = 800;
+inline constexpr double ListedPairNanos = 20;
+inline constexpr double GoParallelNanos = 30000;
+inline constexpr double ThreadNanos = 5000;
 
-// The threads for an evaluation of `pairs` pairs on at most `cpus` CPUs:
-// `threads` itself when it is at least 1 (capped at the slot count), else one
-// per PairsPerThread pairs, at least 1 and at most cpus.
-int ThreadsFor(int threads, int pairs, int cpus);
+// The threads for an evaluation of `pairs` listed pairs of which `livePairs`
+// are expected not to be quiet, on at most `cpus` CPUs: as many as make the
+// step fastest by the costs above, at least 1, at most cpus and, when
+// `threads` is at least 1, at most `threads`. A step of work W takes about W
+// on one thread and W / t + GoParallelNanos + (t - 1) ThreadNanos on t.
+int ThreadsFor(int threads, int livePairs, int pairs, int cpus);
 
 }  // namespace orv

@@ -4,17 +4,52 @@
 
 namespace orv {
 
+namespace {
+
+// Parameters of a group outside this range are never taken as quiet: within
+// it q, (w q)^-1 and r^-2 stay below 2^2100 in the box.
+constexpr Extended QuietParameterMin = 0x1p-1000L;
+constexpr Extended QuietParameterMax = 0x1p1000L;
+// The x that the box keeps every shape term between, and the relative margin
+// that covers the roundings of q, r and x (a few units in 2^-63).
+constexpr Extended QuietXFrom = 2;
+constexpr Extended QuietXTo = 0x1p60L;
+constexpr Extended QuietMargin = 0x1p-20L;
+constexpr Extended Sqrt3 = 1.7320508075688772935L;
+
+}  // namespace
+
+QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn) {
+  QuietBox box;
+  if (expOn || !std::isfinite(p.Group(g, 0))) return box;
+  Extended low = QuietParameterMax, high = QuietParameterMin;
+  for (int letter = 1; letter <= ShapeTermCount; ++letter) {
+    const Extended P = p.Group(g, letter);
+    if (!std::isgreaterequal(P, QuietParameterMin) || !std::islessequal(P, QuietParameterMax)) {
+      return box;
+    }
+    low = std::fmin(low, P), high = std::fmax(high, P);
+  }
+  // x = (1.029 / P) r is smallest for the largest P, largest for the smallest.
+  box.from = high * (QuietXFrom / LawScale) * (1 + QuietMargin);
+  box.to = low * (QuietXTo / (LawScale * Sqrt3)) * (1 - QuietMargin);
+  box.on = box.from <= box.to;
+  return box;
+}
+
 PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
-                       const MathRoutines& math, ForceResult* out, ForceTerms* terms)
+                       const MathRoutines& math, ForceResult* out, ForceTerms* terms, uint8_t* live)
     : rq_(rq),
       plan_(plan),
       pairs_(pairs),
       math_(math),
       out_(out),
       terms_(terms),
+      live_(live),
       stride_(pairs.n + 1) {
   sigma_[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
   sigma_[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
+  for (int g = 1; g <= 3; ++g) quiet_[g] = QuietBoxFor(*rq.Parameters, g, rq.Law.ExpPartOn);
 }
 
 Extended PairKernel::Distance(int k, int j) const {
@@ -67,18 +102,35 @@ void PairKernel::NaNPair(const PairList::Pair& p) {
   if (p.jk) DirectionTerms(j, k, p.kj ? b.r[1] : b.r[0], p.kj ? beta[1] : beta[0]);
 }
 
-// Pair p into the batch, whose scalars are computed once it is full: one lane
-// for a pair that wants one direction or whose directions share the pair
-// scalar, two for one whose directions differ in some term.
+// Pair p: its quiet directions are marked as such, the others go into the
+// batch.
 void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
-  const Extended r = Distance(p.k, p.j);
+  const int k = p.k, j = p.j;
+  const Extended dx = (*rq_.X)[k] - (*rq_.X)[j], dy = (*rq_.Y)[k] - (*rq_.Y)[j],
+                 dz = (*rq_.Z)[k] - (*rq_.Z)[j];
+  const Extended ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
+  const bool kj = p.kj && !quiet_[pairs_.groupOf[j]].Holds(ax, ay, az);
+  const bool jk = p.jk && !quiet_[pairs_.groupOf[k]].Holds(ax, ay, az);
+  if (p.kj) Live(k, j) = kj ? 1 : 0;
+  if (p.jk) Live(j, k) = jk ? 1 : 0;
+  if (!kj && !jk) return;
+  ++batch.live;
+  const Extended r = PairDistance(dx, dy, dz);
   if (std::isnan(r)) {
     NaNPair(p);
     return;
   }
+  AddLive(p, kj, jk, r, batch);
+}
+
+// The directions kj and jk of pair p at r into the batch, whose scalars are
+// computed once it is full: one lane for a pair that wants one direction or
+// whose directions share the pair scalar, two for one whose directions differ
+// in some term.
+void PairKernel::AddLive(const PairList::Pair& p, bool kj, bool jk, Extended r, Batch& batch) {
   const int a = pairs_.groupOf[p.j], b = pairs_.groupOf[p.k];
-  As as = p.kj ? As::KJ : As::JK;
-  if (p.kj && p.jk) as = plan_.sameScalar[a][b] ? As::Shared : As::Both;
+  As as = kj ? As::KJ : As::JK;
+  if (kj && jk) as = plan_.sameScalar[a][b] ? As::Shared : As::Both;
   const int lanes = as == As::Both ? 2 : 1;
   if (batch.lanes + lanes > BatchScalars) Finish(batch);
   const int first = batch.lanes;
@@ -133,8 +185,12 @@ void PairKernel::SumRow(int row) {
   const int k = pairs_.targets[row];
   Extended sx = 0, sy = 0, sz = 0;
   const bool xOnly = rq_.XOnly;  // a local, so that the compiler takes the test out of the loop
+  // A quiet direction's terms are +0 or -0 and are left out: the sum starts
+  // from +0 and never becomes -0, and adding a zero to anything else changes
+  // no bit.
+  const uint8_t* live = &Live(k, 0);
   for (const int j : pairs_.partners) {
-    if (j == k) continue;
+    if (j == k || live[j] == 0) continue;
     const ForceTerms& t = Terms(k, j);
     sx = sx + Unpack(t.x);
     if (xOnly) continue;

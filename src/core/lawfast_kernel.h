@@ -3,16 +3,43 @@
 // pairs and rows, and when, is core/lawfast_schedule.h's job.
 #pragma once
 
+#include <cmath>
+
 #include "core/lawfast.h"
 #include "core/lawfast_scalar.h"
 #include "core/mathkernels.h"
 
 namespace orv {
 
+// Where every term of a partner of one group is certainly 0, so that the pair
+// need not be computed: far enough that each shape term's x = q r is at least
+// 2 (its power x^(V / (w x)) then has an exponent below -300000 / w, far under
+// the -11400 below which exp gives exactly 0), and near enough that x^20 and
+// every factor of the bracket stay far inside the range (x below 2^60). Only
+// without the exponential part (it never vanishes) and for a group whose A is
+// finite and whose B..G lie in [2^-1000, 2^1000]: anything else must raise in
+// the plain law what it raises there. The box is tested on the coordinate
+// differences, before any distance: r lies between max |d| and sqrt(3) max |d|.
+struct QuietBox {
+  bool on = false;
+  Extended from = 0, to = 0;  // bounds on the largest |d| (to also on each)
+
+  // Quiet comparisons: a NaN difference is never in the box, and raises no
+  // flag here.
+  bool Holds(Extended ax, Extended ay, Extended az) const {
+    return on && std::islessequal(ax, to) && std::islessequal(ay, to) && std::islessequal(az, to) &&
+           (std::isgreaterequal(ax, from) || std::isgreaterequal(ay, from) ||
+            std::isgreaterequal(az, from));
+  }
+};
+
+// The box of partners of group g for parameters p.
+QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn);
+
 class PairKernel {
  public:
   PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
-             const MathRoutines& math, ForceResult* out, ForceTerms* terms);
+             const MathRoutines& math, ForceResult* out, ForceTerms* terms, uint8_t* live);
 
   // Pairs gathered until their pair scalars fill a batch: one per thread,
   // kept across the pairs it takes, so that only its last batch runs short.
@@ -26,6 +53,7 @@ class PairKernel {
       JK,      // j's direction alone
     };
     int lanes = 0, pairs = 0;
+    int live = 0;  // pairs that were not quiet, over every call
     std::array<const PairList::Pair*, BatchScalars> pair{};
     std::array<As, BatchScalars> as{};
     std::array<uint8_t, BatchScalars> lane{};  // the first lane of each pair
@@ -34,12 +62,16 @@ class PairKernel {
 
   int PairCount() const { return static_cast<int>(pairs_.pairs.size()); }
   int RowCount() const { return static_cast<int>(pairs_.targets.size()); }
+  int PartnerCount() const { return static_cast<int>(pairs_.partners.size()); }
 
   // The force terms of pairs [begin, end) of the pair list, through batch: a
   // pair left in the batch gets its terms when a later call fills it or
   // Finish computes what is left.
   void Pairs(int begin, int end, Batch& batch);
   void Finish(Batch& batch);
+
+  // The pairs that the batch took as not quiet.
+  static int LivePairs(const Batch& batch) { return batch.live; }
 
   // The force on the target of row `row` (ascending slots) summed over its
   // partners in ascending order, written out and handed to AfterSum.
@@ -55,10 +87,15 @@ class PairKernel {
   // lines that other threads' pairs write too: a store waits for no line,
   // while the row sums wait for every one they load.
   ForceTerms& Terms(int k, int j) { return terms_[k * stride_ + j]; }
+  // Whether the direction of k with partner j is live, beside its terms: a
+  // byte, so that a quiet direction costs its row sum a line for 64 of them
+  // and not one for two (those are written on other threads).
+  uint8_t& Live(int k, int j) { return live_[k * stride_ + j]; }
   Extended Sigma(int k, int j) const { return sigma_[(k - j) % 2 != 0]; }
   Extended GroupA(int j) const { return plan_.groups[pairs_.groupOf[j]].A; }
 
   void Add(const PairList::Pair& p, Batch& batch);
+  void AddLive(const PairList::Pair& p, bool kj, bool jk, Extended r, Batch& batch);
   void NaNPair(const PairList::Pair& p);
   void DirectionTerms(int k, int j, Extended r, Extended beta);
   void BothDirectionTerms(int k, int j, Extended r, Extended betaKJ, Extended betaJK);
@@ -69,8 +106,10 @@ class PairKernel {
   const MathRoutines& math_;
   ForceResult* const out_;  // nullptr: the forces go to AfterSum alone
   ForceTerms* const terms_;
+  uint8_t* const live_;
   const int stride_;
-  Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
+  Extended sigma_[2] = {0, 0};       // sign of a pair an even / odd number of slots apart
+  std::array<QuietBox, 4> quiet_{};  // by the partner's group
 };
 
 }  // namespace orv

@@ -13,9 +13,23 @@ namespace {
 // row sums close together; never fewer than PairChunkMin.
 constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
+// Row cells (a target's partners) that make a row block worth its own
+// participant: below this the lines that a block's rows write on another
+// thread (the target's terms and what AfterSum writes) cost more than its
+// sums. A row of 100 partners adds 300 extended numbers.
+constexpr int RowCellsPerBlock = 500;
 // How long a participant done with its pairs spins for the others before it
 // sleeps.
 constexpr int BarrierMicros = 100;
+
+}  // namespace
+
+namespace {
+
+int RowBlocks(int rows, int partners, int participants) {
+  const int worth = rows * partners / RowCellsPerBlock;
+  return worth < 1 ? 1 : worth < participants ? worth : participants;
+}
 
 }  // namespace
 
@@ -23,12 +37,13 @@ EvaluationSchedule::EvaluationSchedule(PairKernel& kernel, int participants)
     : kernel_(kernel),
       pairCount_(kernel.PairCount()),
       rowCount_(kernel.RowCount()),
-      participants_(participants) {
+      participants_(participants),
+      rowBlocks_(RowBlocks(kernel.RowCount(), kernel.PartnerCount(), participants)) {
   // Plain stores: the hand-off to the law threads publishes them. The
   // cursors lie on this object, at the same place every step, and the last
   // evaluation's threads left their lines in their own caches: a sequentially
   // consistent store would wait for each line in turn.
-  for (int b = 0; b < participants_; ++b) {
+  for (int b = 0; b < rowBlocks_; ++b) {
     rowCursor_[b].value.store(BlockStart(b), std::memory_order_relaxed);
   }
 }
@@ -36,18 +51,24 @@ EvaluationSchedule::EvaluationSchedule(PairKernel& kernel, int participants)
 void EvaluationSchedule::Run(int participant) {
   ClearFloatFlags();
   PairKernel::Batch batch;
-  for (int c = 0, end = 0; TakePairs(c, end);) kernel_.Pairs(c, end, batch);
+  int taken = 0;
+  for (int c = 0, end = 0; TakePairs(c, end); taken += end - c) kernel_.Pairs(c, end, batch);
   kernel_.Finish(batch);
+  if (taken > 0) live_.fetch_add(PairKernel::LivePairs(batch), std::memory_order_relaxed);
   TestFlags();
-  if (participants_ > 1) AllPairsDone();
+  if (participant >= rowBlocks_) {
+    CountPairsDone(taken);
+    return;
+  }
+  if (participants_ > 1) PairsDone(taken);
   if (Failed()) return;
   // Each participant sums the rows of its own block first, then helps
   // with the blocks of the others: a participant that the system keeps
   // waiting holds up nobody, and the cursors are shared only at the end.
   // A block already taken up is passed by with a look at its cursor: a
   // fetch_add would take the line from its owner, who is still summing.
-  for (int b = 0; b < participants_; ++b) {
-    const int block = (participant + b) % participants_;
+  for (int b = 0; b < rowBlocks_; ++b) {
+    const int block = (participant + b) % rowBlocks_;
     std::atomic<int>& cursor = rowCursor_[block].value;
     const int last = BlockStart(block + 1);
     if (b > 0 && cursor.load(std::memory_order_relaxed) >= last) continue;
@@ -56,9 +77,9 @@ void EvaluationSchedule::Run(int participant) {
   TestFlags();
 }
 
-// The first row of block b: the rows in participants_ blocks alike.
+// The first row of block b: the rows in rowBlocks_ blocks alike.
 int EvaluationSchedule::BlockStart(int b) const {
-  return rowCount_ * b / participants_;
+  return rowCount_ * b / rowBlocks_;
 }
 
 void EvaluationSchedule::TestFlags() {
@@ -79,15 +100,26 @@ bool EvaluationSchedule::TakePairs(int& c, int& end) {
   }
 }
 
-// Waits until every participant has arrived here.
-void EvaluationSchedule::AllPairsDone() {
-  const uint32_t all = static_cast<uint32_t>(participants_);
-  if (arrived_.fetch_add(1) + 1 == all) {
-    WakeSleepers(arrived_, arrivedSleepers_);
-    return;
+// Counts the `taken` pairs done; true for the participant that completed
+// them all. The flags of the pairs were tested before the count, so that
+// Failed() after it sees them.
+bool EvaluationSchedule::CountPairsDone(int taken) {
+  const uint32_t all = static_cast<uint32_t>(pairCount_);
+  if (taken == 0 || pairsDone_.fetch_add(static_cast<uint32_t>(taken)) + taken != all) {
+    return false;
   }
-  for (uint32_t seen = arrived_.load(); seen != all; seen = arrived_.load()) {
-    WaitForChange(arrived_, seen, arrivedSleepers_, BarrierMicros);
+  WakeSleepers(pairsDone_, doneSleepers_);
+  return true;
+}
+
+// Counts the `taken` pairs done, then waits until every pair is: a
+// participant that came too late for any pair waits for those that took them,
+// never the other way round.
+void EvaluationSchedule::PairsDone(int taken) {
+  if (CountPairsDone(taken)) return;
+  const uint32_t all = static_cast<uint32_t>(pairCount_);
+  for (uint32_t seen = pairsDone_.load(); seen != all; seen = pairsDone_.load()) {
+    WaitForChange(pairsDone_, seen, doneSleepers_, BarrierMicros);
   }
 }
 

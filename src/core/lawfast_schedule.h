@@ -1,6 +1,10 @@
 // Who works on what, and when, in one fast evaluation: the participants take
-// pairs in chunks from a shared counter, wait for each other at a barrier
-// once none is left, and then sum rows, each its own block first. The
+// pairs in chunks from a shared counter, wait until every pair taken is done
+// once none is left, and then sum rows, each its own block first: as many
+// blocks as the rows' cells make worth it, since a row summed on another
+// thread than the one that goes on with the step costs its lines. Nothing
+// waits for a participant that has not started: the others take its pairs
+// and its rows, so that the law threads' pool may leave it out. The
 // arithmetic is the kernel's (core/lawfast_kernel.h); nothing here touches a
 // number, so the thread count never changes a bit.
 #pragma once
@@ -17,13 +21,14 @@ class EvaluationSchedule {
  public:
   EvaluationSchedule(PairKernel& kernel, int participants);
 
-  // One participant's part: pairs until none is left, then, once every
-  // participant is done with them, rows until none is left. Each thread
-  // tests its own flags.
+  // One participant's part: pairs until none is left, then, once every pair
+  // is done, rows until none is left. Each thread tests its own flags.
   void Run(int participant);
 
   // True when some participant raised an error flag.
   bool Failed() const { return failed_.load(); }
+  // The pairs that were not quiet, once every participant is done.
+  int LivePairs() const { return live_.load(std::memory_order_relaxed); }
 
  private:
   // Counters that every participant updates, each on a cache line of its own,
@@ -34,18 +39,21 @@ class EvaluationSchedule {
 
   int BlockStart(int b) const;
   bool TakePairs(int& c, int& end);
-  void AllPairsDone();
+  bool CountPairsDone(int taken);
+  void PairsDone(int taken);
   void TestFlags();
 
   PairKernel& kernel_;
   const int pairCount_;
   const int rowCount_;
   const int participants_;
+  const int rowBlocks_;  // participants 0 .. rowBlocks_ - 1 sum rows
   SharedCounter nextPair_;
-  SharedCounter rowCursor_[MaxTaons];             // next row of each participant's block
-  alignas(64) std::atomic<uint32_t> arrived_{0};  // participants done with the pairs
-  std::atomic<int> arrivedSleepers_{0};
+  SharedCounter rowCursor_[MaxTaons];               // next row of each participant's block
+  alignas(64) std::atomic<uint32_t> pairsDone_{0};  // pairs whose terms are written
+  std::atomic<int> doneSleepers_{0};
   alignas(64) std::atomic<bool> failed_{false};
+  std::atomic<int> live_{0};
 };
 
 }  // namespace orv

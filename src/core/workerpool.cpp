@@ -109,7 +109,7 @@ int WorkerPool::Prepare(int count) {
   return 1 + (wanted < workers ? wanted : workers);
 }
 
-int WorkerPool::Run(int count, const std::function<void(int)>& body) {
+int WorkerPool::Run(int count, const std::function<void(int)>& body, Late late) {
   const int n = Prepare(count);
   const int workers = n - 1;
   if (workers > 0) {
@@ -119,8 +119,9 @@ int WorkerPool::Run(int count, const std::function<void(int)>& body) {
     // worker), then one fence before the looks at the sleepers: each
     // sleeper announces itself before its last look at go.
     for (int i = 0; i < workers; ++i) {
-      slots_[i].go.store(slots_[i].go.load(std::memory_order_relaxed) + 1,
-                         std::memory_order_release);
+      const uint32_t run = slots_[i].go.load(std::memory_order_relaxed) + 1;
+      slots_[i].offer.store(run, std::memory_order_relaxed);
+      slots_[i].go.store(run, std::memory_order_release);
     }
     std::atomic_thread_fence(std::memory_order_seq_cst);
     for (int i = 0; i < workers; ++i) WakeSleepers(slots_[i].go, slots_[i].sleeping);
@@ -131,6 +132,10 @@ int WorkerPool::Run(int count, const std::function<void(int)>& body) {
   for (int i = 0; i < workers; ++i) {
     Slot& slot = slots_[i];
     const uint32_t run = slot.go.load(std::memory_order_relaxed);
+    if (late == Late::LeftOut) {
+      uint32_t offered = run;
+      if (slot.offer.compare_exchange_strong(offered, 0, std::memory_order_acq_rel)) continue;
+    }
     for (uint32_t done = slot.done.load(std::memory_order_acquire); done != run;
          done = slot.done.load(std::memory_order_acquire)) {
       WaitForChange(slot.done, done, slot.callerSleeping, FinishMicros);
@@ -148,6 +153,10 @@ void WorkerPool::WorkerMain(Slot& slot, int index, uint32_t seen) {
     WaitForChange(slot.go, seen, slot.sleeping, spin);
     seen = slot.go.load(std::memory_order_acquire);
     if (stop_.load()) return;
+    // A run that left this worker out took its offer; a later run's offer
+    // waits for the go that announces it.
+    uint32_t offered = seen;
+    if (!slot.offer.compare_exchange_strong(offered, 0, std::memory_order_acq_rel)) continue;
     (*body_)(index);
     slot.done.store(seen, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);

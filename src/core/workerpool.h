@@ -74,17 +74,30 @@ class WorkerPool {
   // answer is then 1.
   int Prepare(int count);
 
+  // What Run does with a worker that has not taken up its part by the time
+  // body(0) returns.
+  enum class Late {
+    Awaited,  // waited for: every participant runs once
+    LeftOut,  // left out: its part is not run (a body that shares its work out)
+  };
+
   // Runs body(0) on the calling thread and body(1) .. body(n - 1) on pool
-  // threads, n = Prepare(count), and returns n when every one has returned.
-  // The body must not throw. One Run at a time: the caller serializes.
-  int Run(int count, const std::function<void(int)>& body);
+  // threads, n = Prepare(count), and returns n when every one that runs has
+  // returned. With Late::LeftOut a worker that the system kept from starting
+  // holds up nobody; the body must then be sound without any of the parts
+  // 1 .. n - 1. The body must not throw. One Run at a time: the caller
+  // serializes.
+  int Run(int count, const std::function<void(int)>& body, Late late = Late::Awaited);
 
  private:
   // What the caller and one worker share, on a cache line of its own: the
   // worker watches `go`, which changes once for each run it takes part in,
   // and sets `done` to it when its part of that run has returned.
+  // A worker runs its part only after taking `offer` from the run's number
+  // to 0; a caller that takes it first leaves the worker out.
   struct alignas(64) Slot {
     std::atomic<uint32_t> go{0};
+    std::atomic<uint32_t> offer{0};
     std::atomic<int> sleeping{0};  // the worker, asleep on go
     std::atomic<uint32_t> done{0};
     std::atomic<int> callerSleeping{0};  // the caller, asleep on done

@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/lawfast_kernel.h"
 #include "core/lawfast_scalar.h"
 #include "core/lawtest.h"
 #include "core/mathkernels.h"
+#include "core/run.h"
 #include "core/workerpool.h"
 #include "support/states.h"
 
@@ -86,6 +88,7 @@ struct Ensemble {
 };
 
 const Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+const Extended kInf = std::numeric_limits<Extended>::infinity();
 
 const Ensemble kEnsembles[] = {
     {"equal groups, all present", Params::Equal, {false, false}, 1, 0.7L, 1, 100, false, 0},
@@ -136,9 +139,13 @@ std::vector<RoutineSet> RoutineSets() {
   return sets;
 }
 
+// Each test's thread counts are taken as they stand, so that few pairs too
+// are spread over threads.
 std::unique_ptr<ForceEvaluator> EvaluatorFor(const RoutineSet& set) {
-  return set.forced ? std::make_unique<ForceEvaluator>(*set.forced)
-                    : std::make_unique<ForceEvaluator>();
+  auto evaluator = set.forced ? std::make_unique<ForceEvaluator>(*set.forced)
+                              : std::make_unique<ForceEvaluator>();
+  evaluator->SetExactThreads(true);
+  return evaluator;
 }
 
 // The routine sets are kept for the whole test: a forced evaluator keeps a
@@ -407,6 +414,34 @@ TEST(WorkerPool, RunsEveryParticipantOnceWhateverTheCountAndPause) {
   }
 }
 
+// A run that may leave late workers out runs each part at most once, never
+// after the run returned, and leaves the workers fit for the runs after it,
+// also when they were asleep (and so late) at its start.
+TEST(WorkerPool, AWorkerLeftOutOfARunNeverRunsItsPartLate) {
+  WorkerPool pool(9);
+  std::array<std::atomic<int>, 9> hits{};
+  std::atomic<bool> over{false};
+  std::atomic<int> late{0};
+  for (int run = 0; run < 2000; ++run) {
+    for (auto& h : hits) h.store(0);
+    over.store(false);
+    const auto body = [&](int participant) {
+      if (over.load()) ++late;
+      ++hits[participant];
+    };
+    ASSERT_EQ(pool.Run(9, body, WorkerPool::Late::LeftOut), 9);
+    over.store(true);
+    ASSERT_EQ(hits[0].load(), 1);
+    for (int p = 1; p < 9; ++p) ASSERT_LE(hits[p].load(), 1) << "run " << run;
+    if (run % 200 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(late.load(), 0);
+  std::vector<int> all(9, 0);
+  ASSERT_EQ(pool.Run(9, [&all](int participant) { ++all[participant]; }), 9);
+  EXPECT_EQ(all, std::vector<int>(9, 1));
+}
+
 TEST(WorkerPool, NeverRunsMoreParticipantsThanItsCap) {
   WorkerPool pool(3);
   EXPECT_EQ(pool.Prepare(1), 1);
@@ -470,18 +505,34 @@ TEST(ForceEvaluator, ThreadCountDefaultsToTheCores) {
   EXPECT_EQ(ThreadCount(1000), MaxTaons);
 }
 
-TEST(ForceEvaluator, ThreadsFollowThePairsUpToTheCpusUnlessForced) {
+TEST(ForceEvaluator, ThreadsFollowTheWorkUpToTheCpusAndTheCountAsked) {
+  const int all = MaxTaons * (MaxTaons - 1) / 2;
   const struct {
-    int threads, pairs, cpus, want;
+    const char* name;
+    int threads, live, pairs, cpus, want;
   } cases[] = {
-      {0, 0, 15, 1},   {0, PairsPerThread, 15, 1}, {0, PairsPerThread + 1, 15, 2},
-      {0, 300, 15, 7}, {0, 4950, 15, 15},          {0, 4950, 4, 4},
-      {0, 4950, 1, 1}, {-2, 300, 15, 7},           {1, 4950, 15, 1},
-      {8, 10, 15, 8},  {32, 4950, 15, 32},         {1000, 4950, 15, MaxTaons},
+      {"one present taon", 0, 0, 99, 15, 1},
+      {"one present taon, 15 asked", 15, 0, 99, 15, 1},
+      {"every pair live, one CPU", 0, all, all, 1, 1},
+      {"every pair live, one asked", 1, all, all, 15, 1},
+      {"every pair live, four asked", 4, all, all, 15, 4},
+      {"every pair live, 1000 asked", 1000, all, all, 15, 15},
+      {"every pair live", 0, all, all, 15, 15},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ThreadsFor(c.threads, c.pairs, c.cpus), c.want)
-        << c.threads << " threads, " << c.pairs << " pairs, " << c.cpus << " cpus";
+    EXPECT_EQ(ThreadsFor(c.threads, c.live, c.pairs, c.cpus), c.want) << c.name;
+  }
+  // More work never takes fewer threads, and more than one only where they
+  // cost less than the work on one.
+  int last = 1;
+  for (int live = 0; live <= all; live += 50) {
+    const int t = ThreadsFor(0, live, all, 15);
+    EXPECT_GE(t, last) << live;
+    const double work = LivePairNanos * live + ListedPairNanos * all;
+    if (t > 1) {
+      EXPECT_LT(work / t + GoParallelNanos + ThreadNanos * (t - 1), work) << live;
+    }
+    last = t;
   }
   EXPECT_GE(UsableCpus(), 1);
 }
@@ -504,6 +555,255 @@ TEST(ForceEvaluator, DefaultAndFullThreadCountsGiveTheBitsOfThePlainLaw) {
         ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
         EXPECT_TRUE(SameForces(got, want)) << "every " << presentEvery << ", " << threads;
       }
+    }
+  }
+}
+
+// Quiet pairs: far enough apart that every term is certainly 0, they are not
+// computed, and the forces keep every bit of the plain law.
+
+// The plain law's forces on targets 1 and `partner`, or nothing when it fails.
+std::optional<ForceResult> PlainOrFailure(const GlobalState& s, const ForceRequest& rq) {
+  try {
+    return Transcribed(s, rq.Target, false, rq.Law);
+  } catch (const FloatError&) {
+    return std::nullopt;
+  }
+}
+
+// Slot 1 at the origin and slot `partner` at distance r in direction (dx, dy,
+// dz) (normalized to the largest being 1), both present and targets.
+ForceRequest LonePair(GlobalState& s, int partner, Extended r, std::array<Extended, 3> d,
+                      LawSwitches law) {
+  s.TaonPresent[1] = s.TaonPresent[partner] = 1;
+  s.TaonX[partner] = r * d[0], s.TaonY[partner] = r * d[1], s.TaonZ[partner] = r * d[2];
+  ForceRequest rq = RequestFor(s, law);
+  rq.Target[1] = rq.Target[partner] = true;
+  return rq;
+}
+
+// Around the bound where a direction becomes quiet, and far beyond it, with
+// the partner's group (group 3) and slot 1's (group 1) apart so that between
+// their bounds only one direction is quiet: the plain law's bits, and no pair
+// computed once both directions are quiet (none ever with the exponential
+// part).
+TEST(ForceEvaluator, QuietPairsKeepTheBitsOfThePlainLaw) {
+  GlobalState base = DefaultState();
+  SetParams(base, Params::AllDiffer);
+  const QuietBox box1 = QuietBoxFor(base.RunParameters, 1, false);
+  const QuietBox box3 = QuietBoxFor(base.RunParameters, 3, false);
+  ASSERT_TRUE(box1.on && box3.on);
+  ASSERT_FALSE(QuietBoxFor(base.RunParameters, 3, true).on);
+  const Extended bothFrom = std::fmax(box1.from, box3.from);
+  const Extended distances[] = {std::fmin(box1.from, box3.from) * (1 - 0x1p-30L),
+                                std::fmin(box1.from, box3.from),
+                                (box1.from + box3.from) / 2,
+                                bothFrom * (1 - 0x1p-40L),
+                                bothFrom,
+                                bothFrom * (1 + 0x1p-40L),
+                                1e6L,
+                                std::fmin(box1.to, box3.to) * 0.999L};
+  const std::array<Extended, 3> directions[] = {{1, 0, 0}, {-1, 1, 1}, {0.3L, -1, 0.7L}};
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const LawSwitches law :
+         {LawSwitches{false, false, set.math}, LawSwitches{false, true, set.math},
+          LawSwitches{true, false, set.math}}) {
+      for (const Extended r : distances) {
+        for (const auto& d : directions) {
+          SCOPED_TRACE(testing::Message() << "r = " << r << " exp " << law.ExpPartOn << " taoscope "
+                                          << law.TaoscopeOn << " d " << d[0] << " " << d[1]);
+          GlobalState s = base;
+          const ForceRequest rq = LonePair(s, 80, r, d, law);
+          const std::optional<ForceResult> want = PlainOrFailure(s, rq);
+          ASSERT_TRUE(want.has_value());
+          for (int threads : {1, 2}) {
+            ForceResult got;
+            ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
+            EXPECT_TRUE(SameForces(got, *want));
+          }
+          const bool quiet = !law.ExpPartOn && r >= bothFrom;
+          EXPECT_EQ(evaluator->LivePairs(), quiet ? 0 : 1);
+        }
+      }
+    }
+  }
+}
+
+// Groups at the ends of the parameter range the box takes, with the partner
+// at both ends of their box: quiet, and zero in the plain law without a flag.
+TEST(ForceEvaluator, QuietBoxesAtTheEndsOfTheirRangeHoldZerosOnly) {
+  const struct {
+    const char* name;
+    Extended low, high;  // B, C take low; D, F, G high
+  } groups[] = {
+      {"all 2^-1000", 0x1p-1000L, 0x1p-1000L},
+      {"all 2^1000", 0x1p1000L, 0x1p1000L},
+      {"2^-1000 to 2^-950", 0x1p-1000L, 0x1p-950L},
+      {"2^950 to 2^1000", 0x1p950L, 0x1p1000L},
+  };
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const auto& g : groups) {
+      GlobalState base = DefaultState();
+      SetGroup(base, 1, {3, g.low, g.low, g.high, g.high, g.high});
+      const QuietBox box = QuietBoxFor(base.RunParameters, 1, false);
+      ASSERT_TRUE(box.on) << g.name;
+      for (const Extended r : {box.from, box.to}) {
+        SCOPED_TRACE(testing::Message() << g.name << " r = " << r);
+        GlobalState s = base;
+        const ForceRequest rq = LonePair(s, 2, r, {1, 0, 0}, {false, false, set.math});
+        const std::optional<ForceResult> want = PlainOrFailure(s, rq);
+        ASSERT_TRUE(want.has_value());
+        ForceResult got;
+        ASSERT_TRUE(evaluator->Evaluate(rq, got, 1));
+        EXPECT_TRUE(SameForces(got, *want));
+        EXPECT_EQ(evaluator->LivePairs(), 0);
+      }
+    }
+  }
+}
+
+// A sum of quiet terms alone is +0, as in the plain law, whatever the signs
+// of the zeros it leaves out.
+TEST(ForceEvaluator, AForceOfQuietPairsAloneIsPlusZero) {
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    GlobalState s = DefaultState();
+    for (int j = 1; j <= MaxTaons; ++j) {
+      s.TaonPresent[j] = 1;
+      s.TaonX[j] = 100 * j * (j % 2 == 0 ? 1 : -1), s.TaonY[j] = -50 * j, s.TaonZ[j] = 7 * j;
+    }
+    ForceRequest rq = RequestFor(s, {false, true, set.math});
+    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+    ForceResult got;
+    ASSERT_TRUE(evaluator->Evaluate(rq, got, 3));
+    EXPECT_EQ(evaluator->LivePairs(), 0);
+    const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
+    EXPECT_TRUE(SameForces(got, want));
+    for (int k = 1; k <= MaxTaons; ++k) {
+      for (const Extended f : {got.FX[k], got.FY[k], got.FZ[k]}) {
+        EXPECT_EQ(f, 0) << k;
+        EXPECT_FALSE(std::signbit(f)) << k;
+      }
+    }
+  }
+}
+
+// Parameters and places the box must leave to the plain law, which fails on
+// some of them: the evaluator fails or passes with it, with its bits, and
+// computes the pair.
+TEST(ForceEvaluator, PairsOutsideTheQuietBoxFailAndPassAsInThePlainLaw) {
+  const struct {
+    const char* name;
+    void (*make)(GlobalState&);
+    Extended r;
+    std::array<Extended, 3> d;
+  } cases[] = {
+      {"negative B3, far", [](GlobalState& s) { s.RunParameters.B3 = -1; }, 1e6L, {1, 0, 0}},
+      {"negative G3, far", [](GlobalState& s) { s.RunParameters.G3 = -5; }, 1e6L, {0, 1, 0}},
+      {"huge C3", [](GlobalState& s) { s.RunParameters.C3 = 1e3000L; }, 1e6L, {1, 0, 0}},
+      {"tiny D3", [](GlobalState& s) { s.RunParameters.D3 = 1e-3000L; }, 1e6L, {1, 0, 0}},
+      {"tiny F3, near", [](GlobalState& s) { s.RunParameters.F3 = 1e-3000L; }, 1e-2990L, {1, 0, 0}},
+      {"infinite A3", [](GlobalState& s) { s.RunParameters.A3 = kInf; }, 1e6L, {1, 0, 0}},
+      {"infinite B3", [](GlobalState& s) { s.RunParameters.B3 = kInf; }, 1e6L, {1, 0, 0}},
+      {"NaN A3", [](GlobalState& s) { s.RunParameters.A3 = kNaN; }, 1e6L, {1, 0, 0}},
+      {"x^20 overflows", [](GlobalState&) {}, 1e250L, {1, 0, 0}},
+      {"beyond the box, x^20 finite", [](GlobalState&) {}, 1e30L, {0, 0, 1}},
+      {"a NaN coordinate", [](GlobalState& s) { s.TaonY[80] = kNaN; }, 1e6L, {1, 0, 0}},
+      {"an infinite coordinate", [](GlobalState& s) { s.TaonZ[80] = kInf; }, 1e6L, {1, 0, 0}},
+  };
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      GlobalState s = DefaultState();
+      ForceRequest rq = LonePair(s, 80, c.r, c.d, {false, false, set.math});
+      c.make(s);
+      const std::optional<ForceResult> want = PlainOrFailure(s, rq);
+      for (int threads : {1, 2}) {
+        ForceResult got;
+        EXPECT_EQ(evaluator->Evaluate(rq, got, threads), want.has_value()) << threads;
+        if (!want) continue;
+        EXPECT_TRUE(SameForces(got, *want)) << threads;
+        EXPECT_EQ(evaluator->LivePairs(), 1) << threads;
+      }
+    }
+  }
+}
+
+// The common case: a few taons together and the absent slots parked far
+// away, where each absent slot feels nothing: only the present taons' pairs
+// are computed, on any thread count, with the plain law's bits.
+TEST(ForceEvaluator, AbsentSlotsParkedFarAwayAreNotComputed) {
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    GlobalState s = DefaultState();
+    SetParams(s, Params::AllDiffer);
+    PlaceLattice(s, 13, 0.9L, 1);
+    for (int j = 1; j <= MaxTaons; ++j) {
+      s.TaonPresent[j] = j % 10 == 3 ? 1 : 0;  // ten taons, in all three groups
+      if (s.TaonPresent[j] == 0) s.TaonX[j] = 1000 + 10 * j;
+    }
+    ForceRequest rq = RequestFor(s, {false, false, set.math});
+    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+    const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
+    for (int threads : {1, 3, 8}) {
+      ForceResult got;
+      ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
+      EXPECT_TRUE(SameForces(got, want)) << threads;
+      EXPECT_EQ(evaluator->LivePairs(), 45) << threads;
+    }
+  }
+}
+
+// Steps of a few taons among parked empty slots, the thread count left to
+// the work and on every CPU, against the plain step: the same motion, step
+// after step, with and without blockade. An empty slot put on a taon fails
+// the step as the plain step does, changing nothing, where empty slots move
+// (without blockade); with blockade the step goes on as the plain one.
+TEST(ForceEvaluator, StepsOfAParkedEnsembleMoveAsThePlainStep) {
+  GlobalState start = DefaultState();
+  SetParams(start, Params::AllDiffer);
+  PlaceLattice(start, 17, 0.9L, 1);
+  for (int j = 1; j <= MaxTaons; ++j) {
+    start.TaonPresent[j] = j % 9 == 4 ? 1 : 0;  // 11 taons, 71-80 among them
+    if (start.TaonPresent[j] == 0) start.TaonX[j] = 1000 + 10 * j;
+    start.NextX[j] = start.ViewX[j] = start.TaonX[j];
+    start.NextY[j] = start.ViewY[j] = start.TaonY[j];
+    start.NextZ[j] = start.ViewZ[j] = start.TaonZ[j];
+  }
+  for (const bool blockade : {false, true}) {
+    for (const int threads : {0, UsableCpus()}) {
+      SCOPED_TRACE(testing::Message() << "blockade " << blockade << " threads " << threads);
+      RunSwitches sw;
+      sw.Blockade = blockade;
+      sw.law.TaoscopeOn = true;
+      ForceEvaluator evaluator;
+      GlobalState fast = start, plain = start;
+      for (int step = 0; step < 5; ++step) {
+        Step(fast, sw, evaluator, threads);
+        TranscribedStep(plain, sw);
+        ASSERT_TRUE(test::SameMotion(fast, plain)) << "step " << step;
+      }
+      EXPECT_EQ(evaluator.LivePairs(), 55);
+      GlobalState onParked = fast;
+      const int parked = 2, taon = 4;
+      onParked.TaonX[parked] = onParked.TaonX[taon], onParked.TaonY[parked] = onParked.TaonY[taon];
+      onParked.TaonZ[parked] = onParked.TaonZ[taon];
+      GlobalState expected = onParked;
+      if (blockade) {
+        TranscribedStep(expected, sw);
+        Step(onParked, sw, evaluator, threads);
+      } else {
+        EXPECT_THROW(Step(onParked, sw, evaluator, threads), StepFailure);
+      }
+      EXPECT_TRUE(test::SameMotion(onParked, expected));
     }
   }
 }
