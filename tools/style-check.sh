@@ -45,6 +45,7 @@ jobs=${STYLE_JOBS:-$(nproc)}
 # The files clang-format would change, a few at a time in each process.
 unformatted=()
 [ ${#files[@]} -eq 0 ] || while IFS= read -r file; do unformatted+=("$file"); done < <(
+  # shellcheck disable=SC2016 # $f is the inner shell's
   printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 8 sh -c \
     'for f; do clang-format --dry-run --Werror --style=file "$f" 2>/dev/null || echo "$f"; done' sh |
     sort
@@ -96,6 +97,19 @@ for file in "${candidates[@]}"; do
   if [ -n "${compiled[$file]:-}" ]; then units+=("$file"); fi
 done
 [ ${#units[@]} -gt 0 ] || exit "$status"
+# A Qt test includes the moc output of its own file, which the build makes:
+# its autogen targets make it (after the libraries the test links).
+if grep -q '^#include "[^"]*\.moc"' "${units[@]}"; then
+  autogen=()
+  while IFS= read -r target; do autogen+=("$target"); done < <(
+    cmake --build "$build" --target help | sed -nE 's/^(\.\.\. )?([A-Za-z0-9_]+_autogen)(:.*)?$/\2/p'
+  )
+  if ! cmake --build "$build" -j "$jobs" --target "${autogen[@]}" >"$db/autogen" 2>&1; then
+    cat "$db/autogen"
+    echo "style-check: the moc output of the Qt tests cannot be made in $build" >&2
+    exit 1
+  fi
+fi
 # GCC's options that clang does not know are no findings.
 if ! printf '%s\n' "${units[@]}" |
   xargs -P "$jobs" -n 1 clang-tidy -p "$db" --quiet \
