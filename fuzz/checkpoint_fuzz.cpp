@@ -36,9 +36,8 @@ GlobalState MarkedState() {
   return s;
 }
 
-void PutUint32(std::string& bytes, int at, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
+void PutUint32(std::string& bytes, std::size_t at, uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
 }
 
 // The bytes as a whole checkpoint that passes its check: the math field takes

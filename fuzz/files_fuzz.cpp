@@ -165,10 +165,10 @@ void FolderRoad(const std::string& folder, const std::string& bytes) {
                                                   ".tmp"};
   for (const std::string& name : names) {
     if (name.empty() || name.size() > 255 || name == "grown.txt" || name == "kept.txt" ||
-        fs::exists(fs::symlink_status(folder + "/" + name))) {
+        fs::exists(fs::symlink_status(PathIn(folder, name)))) {
       continue;
     }
-    WriteWhole(folder + "/" + name, "left");
+    WriteWhole(PathIn(folder, name), "left");
     WriteWhole(folder + "/grown.txt", "old");
     fs::create_hard_link(folder + "/grown.txt", folder + "/kept.txt");
     GrowingFile grown(folder + "/grown.txt");
@@ -178,13 +178,13 @@ void FolderRoad(const std::string& folder, const std::string& bytes) {
     grown.Close();
     FUZZ_CHECK(ReadWhole(folder + "/grown.txt") == bytes, "a grown file lost bytes");
     FUZZ_CHECK(ReadWhole(folder + "/kept.txt") == "old", "a grown file emptied the old one");
-    const bool removed = !fs::exists(fs::symlink_status(folder + "/" + name));
+    const bool removed = !fs::exists(fs::symlink_status(PathIn(folder, name)));
     FUZZ_CHECK(removed == RemovedByTheNextWrite(name) && (name != names[1] || removed),
                removed ? "a write removed a file that is no dead temporary file"
                        : "a write kept a dead process's temporary file");
     std::error_code ec;
     for (const std::string& left : {name, std::string("grown.txt"), std::string("kept.txt")}) {
-      fs::remove(folder + "/" + left, ec);
+      fs::remove(PathIn(folder, left), ec);
     }
   }
 }
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string folder = MakeScratchFolder();
+  const std::string& folder = MakeScratchFolder();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   RecordRoad(folder, bytes);
   CommentaryRoad(folder, bytes);

@@ -79,6 +79,7 @@ std::vector<std::string> Seeds() {
       {"-", "-o"},
   };
   std::vector<std::string> seeds;
+  seeds.reserve(lines.size());
   for (const auto& line : lines) seeds.push_back(Joined(line));
   return seeds;
 }
@@ -95,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // may reorder the pointers.
   std::vector<std::string> storage = args;
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (auto& a : storage) argv.push_back(a.data());
   argv.push_back(nullptr);
   try {

@@ -39,6 +39,13 @@ inline const std::string& MakeScratchFolder() {
   return ScratchFolder();
 }
 
+// folder/name, built in one string (a path is made in many loops).
+inline std::string PathIn(const std::string& folder, const std::string& name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  return path.append(folder).append(1, '/').append(name);
+}
+
 inline std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

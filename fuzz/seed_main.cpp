@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "--write-seeds") return WriteSeeds(fs::absolute(args[1]));
   std::vector<fs::path> named;
+  named.reserve(args.size());
   for (const auto& a : args) named.push_back(fs::absolute(a));
 
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);

@@ -73,7 +73,7 @@ void MakeFixtures(const std::string& folder) {
                                                     {"sub/in.ato", record}};
   fs::create_directories(folder + "/sub");
   fs::create_directories(folder + "/dir.ato");
-  for (const auto& [name, bytes] : files) WriteWhole(folder + "/" + name, bytes);
+  for (const auto& [name, bytes] : files) WriteWhole(PathIn(folder, name), bytes);
   FUZZ_CHECK(::mkfifo((folder + "/fifo.ato").c_str(), 0644) == 0, "no FIFO");
   fs::create_symlink("in.ato", folder + "/link.ato");
   ::chmod((folder + "/in.ato").c_str(), 0640);
@@ -84,13 +84,13 @@ void MakeFixtures(const std::string& folder) {
 void RestoreFixtures(const std::string& folder) {
   std::error_code ec;
   for (const auto& [name, what] : Listing(folder)) {
-    if (g_fixtures.count(name) == 0) fs::remove_all(folder + "/" + name, ec);
+    if (g_fixtures.count(name) == 0) fs::remove_all(PathIn(folder, name), ec);
   }
   for (const auto& [name, what] : g_fixtures) {
     const auto colon = what.find(':');
     if (what.substr(0, colon) == std::to_string(static_cast<int>(fs::file_type::regular))) {
-      if (ReadWhole(folder + "/" + name) != what.substr(colon + 1)) {
-        WriteWhole(folder + "/" + name, what.substr(colon + 1));
+      if (ReadWhole(PathIn(folder, name)) != what.substr(colon + 1)) {
+        WriteWhole(PathIn(folder, name), what.substr(colon + 1));
       }
     }
   }
@@ -119,7 +119,7 @@ void CheckFolder(const std::string& folder, const cli::RunOptions& o, int status
   }
   if (status == cli::ExitOk && !o.output.empty() && o.action == cli::Action::Run) {
     FUZZ_CHECK(
-        fs::file_size(folder + "/" + o.output) == static_cast<std::uintmax_t>(TaonRecordSize),
+        fs::file_size(PathIn(folder, o.output)) == static_cast<std::uintmax_t>(TaonRecordSize),
         "a run that succeeded wrote no whole output");
   }
 }
@@ -169,10 +169,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string folder = MakeScratchFolder();
+  const std::string& folder = MakeScratchFolder();
   std::vector<std::string> args =
       ArgumentsOf(std::string(reinterpret_cast<const char*>(data), size));
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   cli::RunOptions o;

@@ -23,6 +23,7 @@
 #include "fuzz_target.h"
 #include "io/documents.h"
 #include "odd_records.h"
+#include "scratch_folder.h"
 
 namespace orv::fuzz {
 namespace {
@@ -67,7 +68,7 @@ void MakeFixtures() {
   fs::create_directories(g_folder + "/dir.ato");
   fs::create_directories(g_folder + "/comdir.txt");
   fs::create_directories(g_folder + "/config");
-  for (const auto& [name, bytes] : g_files) WriteAll(g_folder + "/" + name, bytes);
+  for (const auto& [name, bytes] : g_files) WriteAll(PathIn(g_folder, name), bytes);
   for (const char* fifo : {"/fifo.ato", "/fifocom.txt"}) {
     FUZZ_CHECK(::mkfifo((g_folder + fifo).c_str(), 0644) == 0, "no FIFO");
   }
@@ -84,7 +85,7 @@ bool IsSpecial(const std::string& name) {
 void CheckNothingChanged(const std::string& startBytes) {
   FUZZ_CHECK(ReadAll(g_startFile) == startBytes, "start-up changed the start file");
   for (const auto& [name, bytes] : g_files) {
-    FUZZ_CHECK(ReadAll(g_folder + "/" + name) == bytes, "start-up changed an ensemble file");
+    FUZZ_CHECK(ReadAll(PathIn(g_folder, name)) == bytes, "start-up changed an ensemble file");
   }
   int entries = 0;
   for (const auto& e : fs::recursive_directory_iterator(g_folder)) {

@@ -139,8 +139,9 @@ void CurrentLayers(GlobalState& s, Extended width, Extended velocityLower) {
     const Extended ux = layer == 0 ? 3 : velocityLower;
     for (int i = 0; i < 25; ++i) {
       const int j = 1 + 25 * layer + i;
-      Place(s, j, (i % 5 - 2) * width / 5 + jitter(0.03L), y + jitter(0.1L),
-            (i / 5 - 2) * 0.16L + jitter(0.03L), ux + jitter(1), jitter(1), jitter(1));
+      const int column = i % 5 - 2, row = i / 5 - 2;  // a 5 x 5 grid round its centre
+      Place(s, j, column * width / 5 + jitter(0.03L), y + jitter(0.1L), row * 0.16L + jitter(0.03L),
+            ux + jitter(1), jitter(1), jitter(1));
     }
   }
 }
@@ -196,13 +197,15 @@ Example Blockade() {
   int j = 1;
   for (int column = 0; column < 2; ++column) {
     for (int row = 0; row < 25; ++row, ++j) {
-      Place(s, j, column - 3.5L + jitter(0.05L), row % 5 - 2 + jitter(0.05L),
-            row / 5 - 2 + jitter(0.05L), 2, jitter(0.2L), jitter(0.2L));
+      const int y = row % 5 - 2, z = row / 5 - 2;  // a 5 x 5 face of the block
+      Place(s, j, column - 3.5L + jitter(0.05L), y + jitter(0.05L), z + jitter(0.05L), 2,
+            jitter(0.2L), jitter(0.2L));
     }
   }
   for (int i = 0; i < 40; ++i) {
     j = i < 20 ? 51 + i : 81 + i - 20;
-    Place(s, j, 1 + i / 10 + jitter(0.05L), i % 5 - 2 + jitter(0.05L), (i / 5) % 2 - 0.5L);
+    const int x = 1 + i / 10;  // four rows of ten behind the cross
+    Place(s, j, x + jitter(0.05L), i % 5 - 2 + jitter(0.05L), (i / 5) % 2 - 0.5L);
   }
   e.commentary = {
       "Blockade: all 100 slots present. The cross of slots 76-80 stands still,",

@@ -127,6 +127,7 @@ TEST_F(RunnerErrors, InputThatCannotBeReadNamesTheFileAndKeepsTheOutput) {
       if (std::string(action) == "--print") args.insert(args.begin(), "--print");
       const Outcome o = RunIt(args);
       EXPECT_EQ(o.status, 3) << input;
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation): the message as read
       EXPECT_EQ(o.err, "orvanta-run: " + input + ": " + message + "\n");
       EXPECT_EQ(o.out, "");
     }

@@ -130,8 +130,10 @@ TEST_F(RunnerOutputs, AnOutputWhoseNameIsLostDuringTheRunIsAFileError) {
     const std::string lost =
         ": I/O error: the file written is no longer under this name (it or its folder was "
         "removed, renamed or replaced during the run)\n";
+    // NOLINTBEGIN(performance-inefficient-string-concatenation): the messages as read
     EXPECT_NE(o.err.find("orvanta-run: " + t + lost), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("orvanta-run: " + l + lost), std::string::npos) << o.err;
+    // NOLINTEND(performance-inefficient-string-concatenation)
     fs::remove_all(d);
   }
   // Names that still lead to the files: status as the run ended.

@@ -35,7 +35,7 @@ TEST(Examples, GeneratorReproducesTheCommittedFiles) {
   ASSERT_EQ(generated, EnsembleAndCommentaryFiles(ExamplesDir));
   EXPECT_GE(generated.size(), 8u);
   for (const auto& name : generated) {
-    EXPECT_EQ(ReadBytes(dir / name), ReadBytes(ExamplesDir + "/" + name)) << name;
+    EXPECT_EQ(ReadBytes(dir / name), ReadBytes(fs::path(ExamplesDir) / name)) << name;
   }
 }
 

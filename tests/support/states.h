@@ -43,10 +43,11 @@ inline void PlaceLattice(GlobalState& s, uint64_t seed, Extended spacing, int pr
   Jitter j(seed);
   for (int i = 1; i <= MaxTaons; ++i) {
     const int c = i - 1;
+    const int x = c % 5, y = (c / 5) % 5, z = c / 25;  // the cell of slot i
     s.TaonPresent[i] = (c % presentEvery == 0) ? 1 : 0;
-    s.TaonX[i] = spacing * ((c % 5) + 0.2L * j.Next());
-    s.TaonY[i] = spacing * (((c / 5) % 5) + 0.2L * j.Next());
-    s.TaonZ[i] = spacing * ((c / 25) + 0.2L * j.Next());
+    s.TaonX[i] = spacing * (x + 0.2L * j.Next());
+    s.TaonY[i] = spacing * (y + 0.2L * j.Next());
+    s.TaonZ[i] = spacing * (z + 0.2L * j.Next());
     s.TaonUX[i] = 0.1L * j.Next();
     s.TaonUY[i] = 0.1L * j.Next();
     s.TaonUZ[i] = 0.1L * j.Next();

@@ -18,6 +18,7 @@ WindowCommandLine Parse(const QStringList& args) {
   std::vector<std::string> texts{"orvanta"};
   for (const QString& a : args) texts.push_back(a.toStdString());
   std::vector<const char*> argv;
+  argv.reserve(texts.size());
   for (const std::string& t : texts) argv.push_back(t.c_str());
   return ParseWindowCommandLine(static_cast<int>(argv.size()), argv.data());
 }

@@ -33,8 +33,9 @@ GlobalState Grid() {
   s.ScreenCenterY = 0;
   for (int i = 1; i <= MaxTaons; ++i) {
     s.TaonPresent[i] = 1;
-    s.ViewX[i] = 10 + 12 * ((i - 1) % 10);
-    s.ViewZ[i] = 10 + 12 * ((i - 1) / 10);
+    const int column = (i - 1) % 10, row = (i - 1) / 10;  // ten rows of ten
+    s.ViewX[i] = 10 + 12 * column;
+    s.ViewZ[i] = 10 + 12 * row;
   }
   return s;
 }

@@ -38,7 +38,7 @@ struct WindowFixture {
 
   // Writes an ensemble file of the given state's taons and parameters.
   std::string WriteEnsemble(GlobalState ensemble, const std::string& name) const {
-    const std::string path = folder / name;
+    std::string path = folder / name;
     PackTaonRecord(ensemble);
     WriteTaonFile(ensemble, path);
     return path;
