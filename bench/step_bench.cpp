@@ -67,7 +67,8 @@ GlobalState Lattice(int params, Extended spacing, int present = orv::MaxTaons) {
     s.TaonPresent[i] = i <= present ? 1 : 0;
     s.TaonX[i] = s.NextX[i] = s.ViewX[i] = spacing * ((c % 5) + jitter());
     s.TaonY[i] = s.NextY[i] = s.ViewY[i] = spacing * (((c / 5) % 5) + jitter());
-    s.TaonZ[i] = s.NextZ[i] = s.ViewZ[i] = spacing * ((c / 25) + jitter());
+    const int layer = c / 25;  // the lattice's z cell, a whole number
+    s.TaonZ[i] = s.NextZ[i] = s.ViewZ[i] = spacing * (layer + jitter());
   }
   return s;
 }
@@ -374,6 +375,7 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
   bool stop = false;
   std::vector<double> independent(every, 0);
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(every));
   for (int t = 0; t < every; ++t) {
     threads.emplace_back([&, t] {
       orv::ForceEvaluator own;
@@ -440,7 +442,8 @@ void BM_ThreadCosts(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   state.counters["step_us"] = us / static_cast<double>(state.iterations());
   state.counters["live"] = evaluator.LivePairs();
-  state.counters["listed"] = n * (n - 1) / 2 + n * (orv::MaxTaons - n);
+  const int listed = n * (n - 1) / 2 + n * (orv::MaxTaons - n);  // a whole number of pairs
+  state.counters["listed"] = listed;
 }
 
 // One thread per CPU, each making one-thread steps of `start` with an
@@ -450,6 +453,7 @@ void BM_ThreadCosts(benchmark::State& state) {
 double SideBySideMicros(const GlobalState& start, int count, int steps) {
   std::vector<double> us(count, 0);
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(count));
   std::atomic<int> ready{0};
   for (int t = 0; t < count; ++t) {
     threads.emplace_back([&, t] {
