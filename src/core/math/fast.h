@@ -2,8 +2,9 @@
 // caller's independent calls interleave: 128-bit fixed point whose highest
 // powers are summed in 64 bits, an error below 2^-92 (exp) or 2^-104 (ln) and a rounding test; what
 // it cannot decide (about one argument in 10^9, more next to x = 1 for ln),
-// and what lies outside its range (specials, denormal and infinite results),
-// goes to the out-of-line levels of exp.cpp and log.cpp.
+// and what lies outside its range (specials, infinite results, exp of
+// arguments below 2^-65 in size), goes to the out-of-line levels of exp.cpp
+// and log.cpp. Denormal results of exp are rounded at their own place.
 //
 // Error of exp (r < 2^-8.5): the sum V of the terms from r^4/4! on in 64 bits,
 // below 2^-61.4 (six truncated products); 1/3! + r V below 2^-69.9, and r^3
@@ -51,26 +52,50 @@ ORVANTA_MATH_INLINE Extended CorrectLogInline(Extended x) {
 
 // e^x and ln x of four arguments in memory, the results into y (which may be
 // x): their bits go between memory and the integer registers without the
-// x87, and the four evaluations side by side.
-template <FastOutcome (*Fast)(const Extended*, FastBits&), Extended (*AllLevels)(Extended),
-          Extended (*Slow)(Extended)>
-ORVANTA_MATH_INLINE void FourAtOnce(const Extended* x, Extended* y) {
+// x87. The four evaluations go side by side in phases (reduction, series,
+// rounding), each phase short enough for the processor to overlap all four
+// lanes of it, where whole evaluations one after another overlapped about
+// two. e^0 and ln 1, which a batch's unused lanes ask for, are answered at once.
+ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
+  fast::ExpReduction red[4];
+  bool inRange[4];
+  bool zero[4];
+  for (int i = 0; i < 4; ++i) {
+    uint64_t m;
+    uint16_t se;
+    fast::LoadBits(x + i, m, se);
+    const int e = (se & 0x7fff) - 16383;
+    zero[i] = (m | (se & 0x7fff)) == 0;
+    inRange[i] = ExpFastInRange(m, e);
+    red[i] = inRange[i] ? fast::ExpReduce(static_cast<Wide>(m) << (65 + e), m, e, se >> 15)
+                        : fast::ExpReduction{0, 0};
+  }
+  Wide f[4];
+  for (int i = 0; i < 4; ++i) f[i] = fast::ExpSeries(red[i]);
+  for (int i = 0; i < 4; ++i) {
+    FastBits bits;
+    const FastOutcome outcome =
+        inRange[i] ? fast::ExpRound(red[i].k, f[i], bits) : FastOutcome::Outside;
+    if (outcome == FastOutcome::Done) {
+      fast::StoreBits(y + i, bits);
+    } else if (zero[i]) {
+      y[i] = 1;
+    } else {
+      y[i] = outcome == FastOutcome::Outside ? ExpAllLevels(x[i]) : CorrectExpSlow(x[i]);
+    }
+  }
+}
+ORVANTA_MATH_INLINE void CorrectLog4Inline(const Extended* x, Extended* y) {
   FastBits bits[4];
   FastOutcome outcome[4];
-  for (int i = 0; i < 4; ++i) outcome[i] = Fast(x + i, bits[i]);
+  for (int i = 0; i < 4; ++i) outcome[i] = LogFastInMemory(x + i, bits[i]);
   for (int i = 0; i < 4; ++i) {
     if (outcome[i] == FastOutcome::Done) {
       fast::StoreBits(y + i, bits[i]);
     } else {
-      y[i] = outcome[i] == FastOutcome::Outside ? AllLevels(x[i]) : Slow(x[i]);
+      y[i] = outcome[i] == FastOutcome::Outside ? LogAllLevels(x[i]) : CorrectLogSlow(x[i]);
     }
   }
-}
-ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
-  FourAtOnce<ExpFastInMemory, ExpAllLevels, CorrectExpSlow>(x, y);
-}
-ORVANTA_MATH_INLINE void CorrectLog4Inline(const Extended* x, Extended* y) {
-  FourAtOnce<LogFastInMemory, LogAllLevels, CorrectLogSlow>(x, y);
 }
 
 }  // namespace orv::math
