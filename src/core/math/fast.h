@@ -85,6 +85,13 @@ ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
     }
   }
 }
+// x is exactly 1, whose logarithm is +0.
+ORVANTA_MATH_INLINE bool IsOne(const Extended* x) {
+  uint64_t m;
+  uint16_t se;
+  fast::LoadBits(x, m, se);
+  return se == 0x3fff && m == uint64_t{1} << 63;
+}
 ORVANTA_MATH_INLINE void CorrectLog4Inline(const Extended* x, Extended* y) {
   FastBits bits[4];
   FastOutcome outcome[4];
@@ -92,6 +99,8 @@ ORVANTA_MATH_INLINE void CorrectLog4Inline(const Extended* x, Extended* y) {
   for (int i = 0; i < 4; ++i) {
     if (outcome[i] == FastOutcome::Done) {
       fast::StoreBits(y + i, bits[i]);
+    } else if (IsOne(x + i)) {
+      fast::StoreBits(y + i, {0, 0});
     } else {
       y[i] = outcome[i] == FastOutcome::Outside ? LogAllLevels(x[i]) : CorrectLogSlow(x[i]);
     }
