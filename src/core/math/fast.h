@@ -71,7 +71,7 @@ ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
                         : fast::ExpReduction{0, 0};
   }
   Wide f[4];
-  for (int i = 0; i < 4; ++i) f[i] = fast::ExpSeries(red[i]);
+  for (int i = 0; i < 4; ++i) f[i] = inRange[i] ? fast::ExpSeries(red[i]) : 0;
   for (int i = 0; i < 4; ++i) {
     FastBits bits;
     const FastOutcome outcome =
