@@ -1,16 +1,21 @@
 // The fast level of CorrectExp and CorrectLog as inline functions, so that a
 // caller's independent calls interleave: 128-bit fixed point whose highest
-// powers are summed in 64 bits, an error below 2^-92 (exp) or 2^-104 (ln) and a rounding test; what
-// it cannot decide (about one argument in 10^9, more next to x = 1 for ln),
-// and what lies outside its range (specials, infinite results, exp of
-// arguments below 2^-65 in size), goes to the out-of-line levels of exp.cpp
-// and log.cpp. Denormal results of exp are rounded at their own place.
+// powers are summed in 64 bits, an error below 2^-86 (exp) or 2^-104 (ln)
+// and a rounding test; what it cannot decide (about one argument in 10^6
+// for exp, 10^9 for ln, more next to x = 1 for ln), and what lies outside
+// its range (specials, infinite results, exp of arguments below 2^-65 in
+// size), goes to the out-of-line levels of exp.cpp and log.cpp. Denormal
+// results of exp are rounded at their own place.
 //
-// Error of exp (r < 2^-8.5): the sum V of the terms from r^4/4! on in 64 bits,
-// below 2^-61.4 (six truncated products); 1/3! + r V below 2^-69.9, and r^3
-// times it below 2^-95.5; the omitted terms from r^10 below 2^-107; r^2/2,
-// r^3, the table and the products below 2^-125; the final product with
-// 2^(j/256) at most doubles it: below 2^-94.
+// Error of exp (r < 2^-8.52), in units of 2^-128 unless said: V, the terms
+// from r^4/4! to r^8/8! in 64 bits, below 2^-60.3 (its truncated products
+// and the omitted r^5/9!); c = 1/3! + r V below 2^-62.9; r 2^72 and r^2 2^80
+// each below one unit short and their product r^3 2^88 below 2.3 units,
+// which times c (below 0.2) is 2^-88.2, and c's error times r^3 (below
+// 2^-25.4) 2^-88.3: r^3 c below 2^-87.2; the omitted terms from r^9/9! below
+// 2^-94; r^2/2, the table and the products below 2^-125; the final product
+// with 2^(j/256) at most doubles it: below 2^-86.1, against a bound of
+// 2^-85 (measured against MPFR over 4 x 10^6 reductions: 2^-87.2).
 // Error of ln (after two reductions u < 2^-15): V, the terms from u^3/3 on
 // in 64 bits, below 2^-61.5, so u V below 2^-76 and u^2 u V below 2^-106; the
 // omitted terms from u^7 below 2^-107; tables, products and e ln 2 below

@@ -45,18 +45,21 @@ ORVANTA_MATH_INLINE ExpReduction ExpReduce(Wide fraction, uint64_t m, int e, uin
 // 2^(j/256) e^r - 1 for the reduction's r and j = k mod 256.
 ORVANTA_MATH_INLINE Wide ExpSeries(const ExpReduction& red) {
   const Wide r = red.r;
-  // e^r - 1 = r + r^2/2 + r^3 (1/6 + r V), V the terms from the fourth on in
-  // 64 bits, in Estrin's form (pairs, then r^2 and r^4 times them), which
-  // shortens the chain of dependent products.
+  // e^r - 1 = r + r^2/2 + r^3 c with c = 1/6 + r V, V the terms from the
+  // fourth to the eighth in 64 bits in Estrin's form (pairs, then r^2 and
+  // r^4 times them), which shortens the chain of dependent products. c and
+  // r^3 need only 64 bits each: r^3 from r 2^72 and r^2 2^80, both below
+  // 2^64, as r^3 2^88.
   const uint64_t r64 = static_cast<uint64_t>(r >> 64);
   const uint64_t r2h = HighOf(r64, r64), r4h = HighOf(r2h, r2h);
   auto pair = [r64](int i) {
     return InverseFactorial[i][0] + HighOf(r64, InverseFactorial[i + 1][0]);
   };
-  const uint64_t v = pair(4) + HighOf(r2h, pair(6)) + HighOf(r4h, pair(8));
+  const uint64_t v = pair(4) + HighOf(r2h, pair(6)) + HighOf(r4h, InverseFactorial[8][0]);
+  const uint64_t c = InverseFactorial[3][0] + HighOf(r64, v);
   const Wide r2 = Times(r, r);
-  const Wide q =
-      r + (r2 >> 1) + Times(Times(r2, r), Fraction128(InverseFactorial[3]) + Times(r, v));
+  const uint64_t r3 = HighOf(static_cast<uint64_t>(r2 >> 48), static_cast<uint64_t>(r >> 56));
+  const Wide q = r + (r2 >> 1) + ((static_cast<Wide>(r3) * c) >> 24);
   // 2^(j/256) e^r - 1 = t + q + t q.
   const Wide t = Fraction128(Exp2Step[red.k & 255]);
   return t + q + Times(t, q);

@@ -45,7 +45,7 @@ struct FastBits {
 namespace fast {
 
 // The fast level's error bounds, in units of 2^-128.
-inline constexpr uint64_t ExpErrorBound = uint64_t{1} << 36;
+inline constexpr uint64_t ExpErrorBound = uint64_t{1} << 43;
 inline constexpr uint64_t LogErrorBound = uint64_t{1} << 24;
 
 inline constexpr std::array<uint32_t, 256> LogFactors = [] {
