@@ -46,16 +46,13 @@ ORVANTA_MATH_INLINE ExpReduction ExpReduce(Wide fraction, uint64_t m, int e, uin
 ORVANTA_MATH_INLINE Wide ExpSeries(const ExpReduction& red) {
   const Wide r = red.r;
   // e^r - 1 = r + r^2/2 + r^3 c with c = 1/6 + r V, V the terms from the
-  // fourth to the eighth in 64 bits in Estrin's form (pairs, then r^2 and
-  // r^4 times them), which shortens the chain of dependent products. c and
-  // r^3 need only 64 bits each: r^3 from r 2^72 and r^2 2^80, both below
-  // 2^64, as r^3 2^88.
+  // fourth to the eighth in 64 bits by Horner's rule (four products, where
+  // Estrin's form took six for a chain one product shorter: a step was 1 %
+  // faster). c and r^3 need only 64 bits each: r^3 from r 2^72 and r^2
+  // 2^80, both below 2^64, as r^3 2^88.
   const uint64_t r64 = static_cast<uint64_t>(r >> 64);
-  const uint64_t r2h = HighOf(r64, r64), r4h = HighOf(r2h, r2h);
-  auto pair = [r64](int i) {
-    return InverseFactorial[i][0] + HighOf(r64, InverseFactorial[i + 1][0]);
-  };
-  const uint64_t v = pair(4) + HighOf(r2h, pair(6)) + HighOf(r4h, InverseFactorial[8][0]);
+  uint64_t v = InverseFactorial[8][0];
+  for (int i = 7; i >= 4; --i) v = InverseFactorial[i][0] + HighOf(r64, v);
   const uint64_t c = InverseFactorial[3][0] + HighOf(r64, v);
   const Wide r2 = Times(r, r);
   const uint64_t r3 = HighOf(static_cast<uint64_t>(r2 >> 48), static_cast<uint64_t>(r >> 56));
