@@ -80,7 +80,7 @@ ORVANTA_MATH_INLINE FastOutcome ExpDenormal(Wide f, int biased, FastBits& out) {
   // The error shrinks with the shift; the bits shifted out of low add less
   // than one unit of it, and the shifted error's rounding down one more.
   // (RoundWindow would take s = 0 for a carry out of the top bit.)
-  const uint64_t error = ((ExpErrorBound / 2 + 1) >> d) + 2;
+  const uint64_t error = (d < 64 ? (ExpErrorBound / 2 + 1) >> d : 0) + 2;
   if ((low - (uint64_t{1} << 63)) + error <= 2 * error) return FastOutcome::Undecided;
   s += low >> 63;
   // Rounded up to 2^63 the significand is the smallest normal's.
