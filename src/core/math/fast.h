@@ -57,10 +57,10 @@ ORVANTA_MATH_INLINE Extended CorrectLogInline(Extended x) {
 
 // e^x and ln x of four arguments in memory, the results into y (which may be
 // x): their bits go between memory and the integer registers without the
-// x87. The four evaluations go side by side in phases (reduction, series,
-// rounding), each phase short enough for the processor to overlap all four
-// lanes of it, where whole evaluations one after another overlapped about
-// two. e^0 and ln 1, which a batch's unused lanes ask for, are answered at once.
+// x87. The four exponentials go side by side in phases (reduction, series,
+// rounding), so that a lane the fast level does not take skips the series.
+// e^0 and ln 1, which a batch's unused lanes ask for, are answered without
+// the out-of-line levels.
 ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
   fast::ExpReduction red[4];
   bool inRange[4];
@@ -90,6 +90,7 @@ ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
     }
   }
 }
+
 // x is exactly 1, whose logarithm is +0.
 ORVANTA_MATH_INLINE bool IsOne(const Extended* x) {
   uint64_t m;
