@@ -60,11 +60,14 @@ ORVANTA_MATH_INLINE Extended CorrectLogInline(Extended x) {
 // x87. The four exponentials go side by side in phases (reduction, series,
 // rounding), so that a lane the fast level does not take skips the series.
 // e^0 and ln 1, which a batch's unused lanes ask for, are answered without
-// the out-of-line levels.
+// the out-of-line levels. The loops over the lanes are unrolled: as loops
+// their arrays lived on the stack (unrolled, a one-thread step of the
+// lattice took 4 % less time for exp and 2 % less again for ln).
 ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
   fast::ExpReduction red[4];
   bool inRange[4];
   bool zero[4];
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     uint64_t m;
     uint16_t se;
@@ -76,7 +79,9 @@ ORVANTA_MATH_INLINE void CorrectExp4Inline(const Extended* x, Extended* y) {
                         : fast::ExpReduction{0, 0};
   }
   Wide f[4];
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) f[i] = inRange[i] ? fast::ExpSeries(red[i]) : 0;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     FastBits bits;
     const FastOutcome outcome =
@@ -99,9 +104,11 @@ ORVANTA_MATH_INLINE bool IsOne(const Extended* x) {
   return se == 0x3fff && m == uint64_t{1} << 63;
 }
 ORVANTA_MATH_INLINE void CorrectLog4Inline(const Extended* x, Extended* y) {
-  FastBits bits[4];
+  FastBits bits[4] = {};  // only Done lanes are read, which the compiler cannot see
   FastOutcome outcome[4];
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) outcome[i] = LogFastInMemory(x + i, bits[i]);
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     if (outcome[i] == FastOutcome::Done) {
       fast::StoreBits(y + i, bits[i]);
