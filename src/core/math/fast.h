@@ -104,18 +104,31 @@ ORVANTA_MATH_INLINE bool IsOne(const Extended* x) {
   return se == 0x3fff && m == uint64_t{1} << 63;
 }
 ORVANTA_MATH_INLINE void CorrectLog4Inline(const Extended* x, Extended* y) {
-  FastBits bits[4] = {};  // only Done lanes are read, which the compiler cannot see
-  FastOutcome outcome[4];
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) outcome[i] = LogFastInMemory(x + i, bits[i]);
+  fast::LogReduction red[4];
+  uint64_t m[4];
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    if (outcome[i] == FastOutcome::Done) {
-      fast::StoreBits(y + i, bits[i]);
+    uint16_t se;
+    fast::LoadBits(x + i, m[i], se);
+    red[i] = fast::LogReduce(m[i], se);
+  }
+  Wide l[4];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    l[i] = red[i].path == fast::LogPath::Reduced ? fast::LogSeries(red[i]) : 0;
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    FastBits bits = {};  // read only where Done, which the compiler cannot see
+    const FastOutcome outcome = red[i].path == fast::LogPath::Reduced
+                                    ? fast::LogRound(red[i].e, l[i], bits)
+                                    : fast::LogOffPath(red[i].path, m[i], bits);
+    if (outcome == FastOutcome::Done) {
+      fast::StoreBits(y + i, bits);
     } else if (IsOne(x + i)) {
       fast::StoreBits(y + i, {0, 0});
     } else {
-      y[i] = outcome[i] == FastOutcome::Outside ? LogAllLevels(x[i]) : CorrectLogSlow(x[i]);
+      y[i] = outcome == FastOutcome::Outside ? LogAllLevels(x[i]) : CorrectLogSlow(x[i]);
     }
   }
 }

@@ -1,5 +1,5 @@
-// The fast level of e^x (see fast.h for its error), from an x87 register or
-// from memory.
+// The fast level of e^x (see fast.h for its error), in phases (reduction,
+// series, rounding) that a caller may interleave over several arguments.
 #pragma once
 
 #include "core/math/fast_support.h"
@@ -137,17 +137,6 @@ ORVANTA_MATH_INLINE FastOutcome ExpFast(Extended x, FastBits& out) {
 // 2^-65 <= |x| < 2^14 for a normal x of significand m and exponent e.
 ORVANTA_MATH_INLINE bool ExpFastInRange(uint64_t m, int e) {
   return static_cast<unsigned>(e + 65) <= 78u && (m >> 63);
-}
-
-// The fast level of e^x for x in memory, read as integers.
-ORVANTA_MATH_INLINE FastOutcome ExpFastInMemory(const Extended* x, FastBits& out) {
-  using namespace fast;
-  uint64_t m;
-  uint16_t se;
-  LoadBits(x, m, se);
-  const int e = (se & 0x7fff) - 16383;
-  if (!ExpFastInRange(m, e)) return FastOutcome::Outside;
-  return ExpReduced(static_cast<Wide>(m) << (65 + e), m, e, se >> 15, out);
 }
 
 }  // namespace orv::math
