@@ -1,4 +1,5 @@
-// The fast level of ln x (see fast.h for its error), from x's bits.
+// The fast level of ln x (see fast.h for its error), from x's bits, in phases
+// (reduction, series, rounding) that a caller may interleave.
 #pragma once
 
 #include "core/math/fast_support.h"
@@ -33,24 +34,42 @@ ORVANTA_MATH_INLINE FastOutcome LogNearOne(uint64_t d, int shift, bool above, Fa
 
 }  // namespace fast
 
-// The fast level of ln x for x's significand m and sign-and-exponent se.
-ORVANTA_MATH_INLINE FastOutcome LogFastBits(uint64_t m, uint16_t se, FastBits& out) {
-  using namespace fast;
+namespace fast {
+
+// How the fast level takes an argument.
+enum class LogPath { Outside, NearOneAbove, NearOneBelow, Reduced };
+
+// x = 2^e s with s c_i d_j = 1 + u exactly, u as a 128-bit fraction.
+struct LogReduction {
+  LogPath path;
+  int e, i, j;
+  Wide u;
+};
+
+// The path of x's significand m and sign-and-exponent se, and on the reduced
+// path its reduction.
+ORVANTA_MATH_INLINE LogReduction LogReduce(uint64_t m, uint16_t se) {
   // Normal, positive, not 1: the fast level's range.
   if (static_cast<unsigned>(se - 1) >= 0x7ffeu || !(m >> 63) || (se == 0x3fff && m << 1 == 0)) {
-    return FastOutcome::Outside;
+    return {LogPath::Outside, 0, 0, 0, 0};
   }
   const int e = se - 16383;
   if (e == 0 && m - (uint64_t{1} << 63) < (uint64_t{1} << 27)) {
-    return LogNearOne(m - (uint64_t{1} << 63), 63, true, out);
+    return {LogPath::NearOneAbove, e, 0, 0, 0};
   }
-  if (e == -1 && 0 - m < (uint64_t{1} << 28)) return LogNearOne(0 - m, 64, false, out);
+  if (e == -1 && 0 - m < (uint64_t{1} << 28)) return {LogPath::NearOneBelow, e, 0, 0, 0};
   // s c_i d_j = 1 + u, exact: j from s c_i - 1, then the product in one.
   const int i = static_cast<int>((m >> 55) & 255);
   const Wide coarse = static_cast<Wide>(m) * LogFactors[i] - (static_cast<Wide>(1) << 79);
   const int j = static_cast<int>(static_cast<uint64_t>(coarse >> 63));
   const uint64_t factor = static_cast<uint64_t>(LogFactors[i]) * LogFineFactors[j];
   const Wide u = (static_cast<Wide>(m) * factor - (static_cast<Wide>(1) << 95)) << 33;
+  return {LogPath::Reduced, e, i, j, u};
+}
+
+// ln(1 + u) - ln(c_i d_j) as a 128-bit fraction.
+ORVANTA_MATH_INLINE Wide LogSeries(const LogReduction& red) {
+  const Wide u = red.u;
   // ln(1 + u) = u - u^2/2 + u^2 w, w = u V, V = 1/3 - u/4 + u^2/5 - u^3/6 in
   // 64 bits, and w with 79 bits after the point (w < 2^-16.5).
   const uint64_t u64 = static_cast<uint64_t>(u >> 64);
@@ -58,8 +77,12 @@ ORVANTA_MATH_INLINE FastOutcome LogFastBits(uint64_t m, uint16_t se, FastBits& o
   for (int k = 5; k >= 3; --k) v = Inverse[k][0] - HighOf(u64, v);
   const uint64_t w = HighOf(static_cast<uint64_t>(u >> 49), v);
   const Wide u2 = Times(u, u);
-  const Wide l =
-      u - (u2 >> 1) + (Times(u2, w) >> 15) + Fraction128(LogStep[i]) + Fraction128(LogFineStep[j]);
+  return u - (u2 >> 1) + (Times(u2, w) >> 15) + Fraction128(LogStep[red.i]) +
+         Fraction128(LogFineStep[red.j]);
+}
+
+// The rounded ln x = e ln 2 + l for x's exponent e.
+ORVANTA_MATH_INLINE FastOutcome LogRound(int e, Wide l, FastBits& out) {
   // |ln x| = |e| ln 2 -+ ln s as a 64-bit integer part and a 128-bit fraction,
   // free of branches on the sign of e and on the size of the result.
   const uint64_t negative = e < 0, mask = 0 - negative;
@@ -90,18 +113,29 @@ ORVANTA_MATH_INLINE FastOutcome LogFastBits(uint64_t m, uint16_t se, FastBits& o
   return FastOutcome::Done;
 }
 
-// The fast level of ln x for x in an x87 register or in memory.
+// The rounded ln x off the reduced path: next to 1, or outside the range.
+ORVANTA_MATH_INLINE FastOutcome LogOffPath(LogPath path, uint64_t m, FastBits& out) {
+  if (path == LogPath::NearOneAbove) return LogNearOne(m - (uint64_t{1} << 63), 63, true, out);
+  if (path == LogPath::NearOneBelow) return LogNearOne(0 - m, 64, false, out);
+  return FastOutcome::Outside;
+}
+
+}  // namespace fast
+
+// The fast level of ln x for x's significand m and sign-and-exponent se.
+ORVANTA_MATH_INLINE FastOutcome LogFastBits(uint64_t m, uint16_t se, FastBits& out) {
+  using namespace fast;
+  const LogReduction red = LogReduce(m, se);
+  if (red.path != LogPath::Reduced) return LogOffPath(red.path, m, out);
+  return LogRound(red.e, LogSeries(red), out);
+}
+
+// The fast level of ln x for x in an x87 register.
 ORVANTA_MATH_INLINE FastOutcome LogFast(Extended x, FastBits& out) {
   uint64_t m;
   uint16_t se;
   std::memcpy(&m, &x, 8);
   std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
-  return LogFastBits(m, se, out);
-}
-ORVANTA_MATH_INLINE FastOutcome LogFastInMemory(const Extended* x, FastBits& out) {
-  uint64_t m;
-  uint16_t se;
-  fast::LoadBits(x, m, se);
   return LogFastBits(m, se, out);
 }
 

@@ -3,6 +3,8 @@
 // between the x87 format and integers.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -43,7 +45,7 @@ struct FastBits {
 namespace fast {
 
 // The fast level's error bounds, in units of 2^-128.
-inline constexpr uint64_t ExpErrorBound = uint64_t{1} << 36;
+inline constexpr uint64_t ExpErrorBound = uint64_t{1} << 43;
 inline constexpr uint64_t LogErrorBound = uint64_t{1} << 24;
 
 inline constexpr std::array<uint32_t, 256> LogFactors = [] {
@@ -138,10 +140,14 @@ ORVANTA_MATH_INLINE void LoadBits(const Extended* p, uint64_t& m, uint16_t& se) 
   std::memcpy(&m, p, 8);
   std::memcpy(&se, reinterpret_cast<const char*>(p) + 8, 2);
 }
+// The store is one of all sixteen bytes of the object (its padding
+// included), so that an x87 10-byte load of the result, which the law's
+// arithmetic makes next, takes it from the store buffer.
 ORVANTA_MATH_INLINE void StoreBits(Extended* p, FastBits b) {
-  const uint16_t se = static_cast<uint16_t>(b.signExponent);
-  std::memcpy(p, &b.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(p) + 8, &se, 2);
+  static_assert(sizeof(Extended) == 16);
+  const __m128i v =
+      _mm_set_epi64x(static_cast<int64_t>(b.signExponent), static_cast<int64_t>(b.significand));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 }  // namespace fast

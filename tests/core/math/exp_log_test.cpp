@@ -285,12 +285,13 @@ TEST(CorrectExp, MatchesMpfrAtIntegersAndThresholds) {
   Tally integers(Exp, "integers -11400..11357");
   for (int n = -11400; n <= 11357; ++n) integers.Check(n);
   Tally thresholds(Exp, "2000 ulps about each threshold");
-  // Overflow, the first denormal result, the last nonzero one, and where
-  // the fast level's reduction meets 1 + x.
+  // Overflow, the first denormal result, the last nonzero one, where the
+  // fast level takes every result as 0 (2^-16447), and where its reduction
+  // meets 1 + x.
   const Extended max = std::numeric_limits<Extended>::max();
   const Extended min = std::numeric_limits<Extended>::min();
-  for (Extended t :
-       {Oracle().Log(max), Oracle().Log(min), MultipleOfLn2(-16446, 0), 0x1p-65L, -0x1p-65L}) {
+  for (Extended t : {Oracle().Log(max), Oracle().Log(min), MultipleOfLn2(-16446, 0),
+                     MultipleOfLn2(-16447, 0), 0x1p-65L, -0x1p-65L}) {
     AroundEach(t, 1000, [&](Extended x) { thresholds.Check(x); });
   }
 }
