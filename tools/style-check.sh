@@ -12,9 +12,6 @@
 # which it configures first when they are missing, and runs STYLE_JOBS
 # processes at once (all cores by default); SKIP_TIDY=1 runs the format check
 # alone.
-#
-# Left out of clang-tidy for now, until the work on them lands: the
-# benchmarks (bench/), tests/core/lawfast_test.cpp and tests/core/math/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -63,10 +60,7 @@ fi
 candidates=()
 for file in "${files[@]}"; do
   [[ $file == *.cpp ]] || continue
-  case "$(realpath --relative-to="$root" "$file")" in
-    bench/* | tests/core/lawfast_test.cpp | tests/core/math/*) ;;
-    *) candidates+=("$(realpath "$file")") ;;
-  esac
+  candidates+=("$(realpath "$file")")
 done
 [ ${#candidates[@]} -gt 0 ] || exit "$status"
 # The units: the candidates that the build compiles, each once (a source

@@ -21,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/math/levels.h"
@@ -99,7 +100,8 @@ const Subject Log4{"ln (four at once)", FourAtOnce<CorrectLog4, CorrectLog>, &te
 // Mismatches and the levels needed over one family of arguments.
 class Tally {
  public:
-  Tally(const Subject& subject, std::string family) : subject_(subject), family_(family) {}
+  Tally(const Subject& subject, std::string family)
+      : subject_(subject), family_(std::move(family)) {}
   ~Tally() {
     std::printf("%-18s %-34s %10lld checked, %lld mismatches", subject_.name, family_.c_str(),
                 checked_, mismatches_);
