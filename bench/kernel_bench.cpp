@@ -35,10 +35,10 @@ void BM_Routine(benchmark::State& state) {
                                    : nearOne ? Arguments(0.75L, 1.25L)
                                              : Arguments(1.5L, 40);
   const orv::MathRoutines kernels = Kernels();
-  const orv::UnaryRoutine f = which == LibraryExp   ? orv::LibraryRoutines().Exp
-                              : which == KernelExp  ? kernels.Exp
-                              : which == LibraryLog ? orv::LibraryRoutines().Log
-                                                    : kernels.Log;
+  const orv::UnaryRoutine f = which == LibraryExp   ? orv::LibraryRoutines().exp
+                              : which == KernelExp  ? kernels.exp
+                              : which == LibraryLog ? orv::LibraryRoutines().log
+                                                    : kernels.log;
   std::vector<Extended> ys(xs.size());
   for (auto _ : state) {
     if (which == InlineLog) {

@@ -183,9 +183,9 @@ void BM_CallsLimit(benchmark::State& state) {
     Replay(recorded.log, ys, [](Extended x) { return orv::X87Log(x); });
     Replay(recorded.logNearOne, ys, [](Extended x) { return orv::X87Log(x); });
     const Clock::time_point t2 = Clock::now();
-    Replay(recorded.exp, ys, kernels.Exp);
-    Replay(recorded.log, ys, kernels.Log);
-    Replay(recorded.logNearOne, ys, kernels.Log);
+    Replay(recorded.exp, ys, kernels.exp);
+    Replay(recorded.log, ys, kernels.log);
+    Replay(recorded.logNearOne, ys, kernels.log);
     const Clock::time_point t3 = Clock::now();
     step += t1 - t0, inlined += t2 - t1, library += t3 - t2;
     benchmark::DoNotOptimize(s.NextX[1]);
@@ -308,7 +308,7 @@ void BM_CorrectAgainstX87(benchmark::State& state) {
   const int params = static_cast<int>(state.range(0));
   const GlobalState start = Lattice(params, 1);
   orv::RunSwitches correct = SwitchesFor(params), x87 = correct;
-  x87.law.Math = orv::LawMath::X87;
+  x87.law.math = orv::LawMath::X87;
   orv::ForceEvaluator evaluator;
   double c = 0, x = 0;
   for (auto _ : state) {

@@ -95,7 +95,7 @@ std::string StepOf(GlobalState& a, const RunSwitches& sw) {
   } catch (const StepFailure& f) {
     return f.what();
   }
-  return CheckpointBytes(a, sw.law.Math);
+  return CheckpointBytes(a, sw.law.math);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ py::array EnsembleForces(Ensemble& e, const LawSwitches& law, int threads) {
     sw.law = law;
     RaiseLawFailure(f, py::none(), sw, s);
   }
-  return SlotTable({&r.FX, &r.FY, &r.FZ});
+  return SlotTable({&r.fx, &r.fy, &r.fz});
 }
 
 }  // namespace orv::python

@@ -100,7 +100,7 @@ int32_t Run(const py::object& self, const py::object& steps, const std::string& 
   rq.steps = StepsOf(steps);
   rq.switches = RunSwitchesOf(boundary, blockade, cool, expPart, taoscope);
   Ensemble& e = self.cast<Ensemble&>();
-  rq.switches.law.Math = MathOf(math, e.math);
+  rq.switches.law.math = MathOf(math, e.math);
   rq.threads = ThreadsOf(threads);
   rq.every = EveryOf(every);
   if (!onFrame.is_none() && PyCallable_Check(onFrame.ptr()) == 0) {
@@ -109,7 +109,7 @@ int32_t Run(const py::object& self, const py::object& steps, const std::string& 
   rq.onFrame = std::move(onFrame);
   rq.progress = py::module_::import("orvanta._runprogress").attr("bar_of")(progress, rq.steps);
   rq.files = RunFilesOf(trajectory, log, checkpoint, species);
-  rq.files.record.math = rq.switches.law.Math;
+  rq.files.record.math = rq.switches.law.math;
   if (forces) {
     if (rq.files.record.trajectory.empty()) {
       throw py::value_error("forces=True needs a trajectory to write them into");
@@ -117,7 +117,7 @@ int32_t Run(const py::object& self, const py::object& steps, const std::string& 
     rq.files.record.forces = TrajectoryForces{rq.switches.law, ThreadsForRun(rq.threads)};
   }
   e.Access();  // not while it runs in another thread
-  e.math = rq.switches.law.Math;
+  e.math = rq.switches.law.math;
   return RunEnsemble(self, rq);
 }
 
@@ -221,7 +221,7 @@ void DefineEnsemble(py::module_& m) {
           [](Ensemble& e, bool expPart, bool taoscope, const py::object& threads,
              const py::object& math) {
             LawSwitches law = LawSwitchesOf(expPart, taoscope);
-            law.Math = MathOf(math, e.math);
+            law.math = MathOf(math, e.math);
             return EnsembleForces(e, law, ThreadsOf(threads));
           },
           py::kw_only(), py::arg("exp_part") = false, py::arg("taoscope") = false,

@@ -142,7 +142,7 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
   RunResult r;
   CheckTargets(o);
   RunRecorder recorder([](const std::string& message) { Report(message); });
-  RunRecordFiles files{o.trajectory, o.log, o.species, std::nullopt, o.switches.law.Math};
+  RunRecordFiles files{o.trajectory, o.log, o.species, std::nullopt, o.switches.law.math};
   if (o.forces) files.forces = TrajectoryForces{o.switches.law, o.threads};
   recorder.Open(files, state);
   for (const auto& [path, placed] : recorder.Placed()) WarnOfOtherNames(path, placed);
@@ -171,7 +171,7 @@ RunResult RunAndWrite(GlobalState& state, const RunOptions& o) {
     return WriteTaonFile(state, o.output);
   });
   attempt(o.checkpoint,
-          [&] { return WriteCheckpointFile(state, o.switches.law.Math, o.checkpoint); });
+          [&] { return WriteCheckpointFile(state, o.switches.law.math, o.checkpoint); });
   if (failure) throw *failure;
   return r;
 }
@@ -190,7 +190,7 @@ int RunSession(const RunOptions& given) {
   try {
     const OpenedEnsemble opened = OpenEnsemble(state, o.input, OpenForRunner);
     // A checkpoint goes on with the math that made it, unless told otherwise.
-    o.switches.law.Math = o.math              ? *o.math
+    o.switches.law.math = o.math              ? *o.math
                           : opened.checkpoint ? opened.checkpointMath
                                               : LawMath::Correct;
   } catch (const InOutError& e) {
@@ -200,7 +200,7 @@ int RunSession(const RunOptions& given) {
   if (o.dt) state.RunParameters.dt = *o.dt;
 
   if (o.action == Action::Print) {
-    PrintEnsemble(state, o.switches.law.Math, stdout);
+    PrintEnsemble(state, o.switches.law.math, stdout);
     return FinishStandardOutput();
   }
 

@@ -9,9 +9,9 @@ namespace {
 ForceResult PlainForces(const GlobalState& state, const LawSwitches& law) {
   ForceResult r;
   for (int k = 1; k <= LawSlotCount(state); ++k) {
-    r.FX[k] = ForceX(state, k, law);
-    r.FY[k] = ForceY(state, k, law);
-    r.FZ[k] = ForceZ(state, k, law);
+    r.fx[k] = ForceX(state, k, law);
+    r.fy[k] = ForceY(state, k, law);
+    r.fz[k] = ForceZ(state, k, law);
   }
   return r;
 }
@@ -21,7 +21,7 @@ ForceResult PlainForces(const GlobalState& state, const LawSwitches& law) {
 ForceResult ForcesOf(const GlobalState& state, const LawSwitches& law, ForceEvaluator& evaluator,
                      int threads) {
   ForceRequest request = RequestFor(state, law);
-  for (int k = 1; k <= request.SlotCount; ++k) request.Target[k] = true;
+  for (int k = 1; k <= request.slotCount; ++k) request.target[k] = true;
   ForceResult result;
   if (evaluator.Evaluate(request, result, threads)) return result;
   return PlainForces(state, law);

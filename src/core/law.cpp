@@ -43,10 +43,10 @@ Extended ExponentialPart(Extended A, Extended G, Extended r, LawMath m) {
 Extended PairScalar(const GroupReciprocals& q, Extended A, Extended G, Extended r,
                     const LawSwitches& sw) {
   Extended phi[GTerm];
-  for (int t = 0; t < GTerm; ++t) phi[t] = ShapeTerm(q[t], ShapeWidth[t], r, sw.Math);
+  for (int t = 0; t < GTerm; ++t) phi[t] = ShapeTerm(q[t], ShapeWidth[t], r, sw.math);
   const Extended t5 =
-      sw.ExpPartOn ? ExponentialPart(A, G, r, sw.Math)
-                   : -ShapeWeight[GTerm] * ShapeTerm(q[GTerm], ShapeWidth[GTerm], r, sw.Math);
+      sw.ExpPartOn ? ExponentialPart(A, G, r, sw.math)
+                   : -ShapeWeight[GTerm] * ShapeTerm(q[GTerm], ShapeWidth[GTerm], r, sw.math);
   return CombineTerms(phi[0], phi[1], phi[2], phi[3], t5);
 }
 

@@ -20,7 +20,7 @@ namespace orv {
 struct LawSwitches {
   bool ExpPartOn = false;   // G leaves the shape terms and drives the exponential part
   bool TaoscopeOn = false;  // pairs an even number of slots apart change sign
-  LawMath Math = LawMath::Correct;
+  LawMath math = LawMath::Correct;
 };
 
 // Constants of the law, each the nearest extended value of its decimal.

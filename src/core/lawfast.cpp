@@ -7,24 +7,24 @@ namespace orv {
 
 ForceRequest RequestFor(const GlobalState& state, const LawSwitches& law) {
   ForceRequest rq;
-  rq.SlotCount = LawSlotCount(state);
-  rq.Present = &state.TaonPresent;
-  rq.X = &state.TaonX;
-  rq.Y = &state.TaonY;
-  rq.Z = &state.TaonZ;
-  rq.Parameters = &state.RunParameters;
-  rq.Law = law;
+  rq.slotCount = LawSlotCount(state);
+  rq.present = &state.TaonPresent;
+  rq.x = &state.TaonX;
+  rq.y = &state.TaonY;
+  rq.z = &state.TaonZ;
+  rq.parameters = &state.RunParameters;
+  rq.law = law;
   return rq;
 }
 
 bool PairList::Matches(const ForceRequest& rq) const {
-  return n == rq.SlotCount && present == *rq.Present && target == rq.Target;
+  return n == rq.slotCount && present == *rq.present && target == rq.target;
 }
 
 void PairList::Build(const ForceRequest& rq) {
-  n = rq.SlotCount;
-  present = *rq.Present;
-  target = rq.Target;
+  n = rq.slotCount;
+  present = *rq.present;
+  target = rq.target;
   pairs.clear();
   targets.clear();
   partners.clear();
@@ -63,7 +63,7 @@ bool ForceEvaluator::Evaluate(const ForceRequest& request, int threads) {
 bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* result, int threads) {
   std::lock_guard<std::mutex> lock(mutex_);
   bool anyTarget = false;
-  for (int k = 1; k <= request.SlotCount; ++k) anyTarget = anyTarget || request.Target[k];
+  for (int k = 1; k <= request.slotCount; ++k) anyTarget = anyTarget || request.target[k];
   if (!anyTarget) return true;
 
   if (!pairs_.Matches(request)) pairs_.Build(request), livePairs_ = -1;
@@ -85,7 +85,7 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   const PoolLease lease;
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
-  const MathRoutines& math = fixedMath_ != nullptr ? *fixedMath_ : RoutinesFor(request.Law.Math);
+  const MathRoutines& math = fixedMath_ != nullptr ? *fixedMath_ : RoutinesFor(request.law.math);
   PairKernel kernel(request, *plan, pairs_, math, result, terms_.data(), live_.data());
   EvaluationSchedule schedule(kernel, count);
   if (count > 1) {
@@ -109,9 +109,9 @@ bool ForceEvaluator::PlanInputs::Matches(const TRunParameters& p, bool exp, LawM
 }
 
 const ScalarPlan* ForceEvaluator::PlanFor(const ForceRequest& request) {
-  const TRunParameters& p = *request.Parameters;
-  const bool expOn = request.Law.ExpPartOn;
-  const LawMath math = request.Law.Math;
+  const TRunParameters& p = *request.parameters;
+  const bool expOn = request.law.ExpPartOn;
+  const LawMath math = request.law.math;
   if (planMade_ && planInputs_.Matches(p, expOn, math, pairs_.usedGroups)) return &plan_;
   planMade_ = false;
   if (!MakeScalarPlan(p, expOn, math, pairs_.usedGroups, plan_)) return nullptr;

@@ -45,30 +45,30 @@ namespace orv {
 // positions the request points to, but only slot k's own data. The error
 // flags it raises fail the evaluation like those of the law.
 struct SlotWork {
-  void (*Run)(void* context, int k, Extended fx, Extended fy, Extended fz) = nullptr;
-  void* Context = nullptr;
+  void (*run)(void* context, int k, Extended fx, Extended fy, Extended fz) = nullptr;
+  void* context = nullptr;
 };
 
 // What one evaluation needs: the slots whose force is wanted and where every
 // taon stands at that moment.
 struct ForceRequest {
-  int SlotCount = 0;  // N
-  const SlotArray<uint8_t>* Present = nullptr;
-  const SlotArray<Extended>* X = nullptr;
-  const SlotArray<Extended>* Y = nullptr;
-  const SlotArray<Extended>* Z = nullptr;
-  const TRunParameters* Parameters = nullptr;
-  LawSwitches Law;
-  SlotArray<bool> Target{};  // slots whose force is wanted
-  bool XOnly = false;        // only the x component (fy and fz of AfterSum are then 0)
-  SlotWork AfterSum;         // none unless Run is set
+  int slotCount = 0;  // N
+  const SlotArray<uint8_t>* present = nullptr;
+  const SlotArray<Extended>* x = nullptr;
+  const SlotArray<Extended>* y = nullptr;
+  const SlotArray<Extended>* z = nullptr;
+  const TRunParameters* parameters = nullptr;
+  LawSwitches law;
+  SlotArray<bool> target{};  // slots whose force is wanted
+  bool xOnly = false;        // only the x component (fy and fz of afterSum are then 0)
+  SlotWork afterSum;         // none unless run is set
 };
 
 // The request for the positions and parameters held in state.
 ForceRequest RequestFor(const GlobalState& state, const LawSwitches& law);
 
 struct ForceResult {
-  SlotArray<Extended> FX{}, FY{}, FZ{};
+  SlotArray<Extended> fx{}, fy{}, fz{};
 };
 
 // The pairs (k, j), k < j, whose pair scalar some target needs, for one set of
@@ -112,7 +112,7 @@ class ForceEvaluator {
   // means as many as the work calls for, threads >= 1 at most that many (see
   // ThreadsFor).
   bool Evaluate(const ForceRequest& request, ForceResult& result, int threads);
-  // The same for a request whose AfterSum takes every force: nothing else is
+  // The same for a request whose afterSum takes every force: nothing else is
   // written (the law threads' stores of forces that nobody reads took lines
   // of the caller's in every row sum).
   bool Evaluate(const ForceRequest& request, int threads);

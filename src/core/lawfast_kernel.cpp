@@ -47,24 +47,24 @@ PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const Pai
       terms_(terms),
       live_(live),
       stride_(pairs.n + 1) {
-  sigma_[0] = PairSign(0, 0, rq.Law) * TaoscopeSign(rq.Law);
-  sigma_[1] = PairSign(1, 0, rq.Law) * TaoscopeSign(rq.Law);
-  for (int g = 1; g <= 3; ++g) quiet_[g] = QuietBoxFor(*rq.Parameters, g, rq.Law.ExpPartOn);
+  sigma_[0] = PairSign(0, 0, rq.law) * TaoscopeSign(rq.law);
+  sigma_[1] = PairSign(1, 0, rq.law) * TaoscopeSign(rq.law);
+  for (int g = 1; g <= 3; ++g) quiet_[g] = QuietBoxFor(*rq.parameters, g, rq.law.ExpPartOn);
 }
 
 Extended PairKernel::Distance(int k, int j) const {
-  return PairDistance((*rq_.X)[k] - (*rq_.X)[j], (*rq_.Y)[k] - (*rq_.Y)[j],
-                      (*rq_.Z)[k] - (*rq_.Z)[j]);
+  return PairDistance((*rq_.x)[k] - (*rq_.x)[j], (*rq_.y)[k] - (*rq_.y)[j],
+                      (*rq_.z)[k] - (*rq_.z)[j]);
 }
 
 // The force terms of k with partner j: what the row sum of k adds for j.
 void PairKernel::DirectionTerms(int k, int j, Extended r, Extended beta) {
   ForceTerms& t = Terms(k, j);
   const Extended A = GroupA(j), sigma = Sigma(k, j);
-  Pack(t.x, PairTerm(A, sigma, (*rq_.X)[k] - (*rq_.X)[j], r, beta));
-  if (rq_.XOnly) return;
-  Pack(t.y, PairTerm(A, sigma, (*rq_.Y)[k] - (*rq_.Y)[j], r, beta));
-  Pack(t.z, PairTerm(A, sigma, (*rq_.Z)[k] - (*rq_.Z)[j], r, beta));
+  Pack(t.x, PairTerm(A, sigma, (*rq_.x)[k] - (*rq_.x)[j], r, beta));
+  if (rq_.xOnly) return;
+  Pack(t.y, PairTerm(A, sigma, (*rq_.y)[k] - (*rq_.y)[j], r, beta));
+  Pack(t.z, PairTerm(A, sigma, (*rq_.z)[k] - (*rq_.z)[j], r, beta));
 }
 
 // Both directions of (k, j) at the distance r that is not a NaN. The
@@ -80,10 +80,10 @@ void PairKernel::BothDirectionTerms(int k, int j, Extended r, Extended betaKJ, E
     Pack(toKJ, Aj * q * betaKJ);
     Pack(toJK, Ak * -q * betaJK);
   };
-  both(*rq_.X, kj.x, jk.x);
-  if (rq_.XOnly) return;
-  both(*rq_.Y, kj.y, jk.y);
-  both(*rq_.Z, kj.z, jk.z);
+  both(*rq_.x, kj.x, jk.x);
+  if (rq_.xOnly) return;
+  both(*rq_.y, kj.y, jk.y);
+  both(*rq_.z, kj.z, jk.z);
 }
 
 // A pair at a distance that is a NaN, each direction with a distance of its
@@ -106,8 +106,8 @@ void PairKernel::NaNPair(const PairList::Pair& p) {
 // batch.
 void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
   const int k = p.k, j = p.j;
-  const Extended dx = (*rq_.X)[k] - (*rq_.X)[j], dy = (*rq_.Y)[k] - (*rq_.Y)[j],
-                 dz = (*rq_.Z)[k] - (*rq_.Z)[j];
+  const Extended dx = (*rq_.x)[k] - (*rq_.x)[j], dy = (*rq_.y)[k] - (*rq_.y)[j],
+                 dz = (*rq_.z)[k] - (*rq_.z)[j];
   const Extended ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
   const bool kj = p.kj && !quiet_[pairs_.groupOf[j]].Holds(ax, ay, az);
   const bool jk = p.jk && !quiet_[pairs_.groupOf[k]].Holds(ax, ay, az);
@@ -184,7 +184,7 @@ void PairKernel::Finish(Batch& batch) {
 void PairKernel::SumRow(int row) {
   const int k = pairs_.targets[row];
   Extended sx = 0, sy = 0, sz = 0;
-  const bool xOnly = rq_.XOnly;  // a local, so that the compiler takes the test out of the loop
+  const bool xOnly = rq_.xOnly;  // a local, so that the compiler takes the test out of the loop
   // A quiet direction's terms are +0 or -0 and are left out: the sum starts
   // from +0 and never becomes -0, and adding a zero to anything else changes
   // no bit.
@@ -198,11 +198,11 @@ void PairKernel::SumRow(int row) {
     sz = sz + Unpack(t.z);
   }
   if (out_ != nullptr) {
-    out_->FX[k] = sx;
-    out_->FY[k] = sy;
-    out_->FZ[k] = sz;
+    out_->fx[k] = sx;
+    out_->fy[k] = sy;
+    out_->fz[k] = sz;
   }
-  if (rq_.AfterSum.Run != nullptr) rq_.AfterSum.Run(rq_.AfterSum.Context, k, sx, sy, sz);
+  if (rq_.afterSum.run != nullptr) rq_.afterSum.run(rq_.afterSum.context, k, sx, sy, sz);
 }
 
 }  // namespace orv

@@ -74,7 +74,7 @@ class PairKernel {
   static int LivePairs(const Batch& batch) { return batch.live; }
 
   // The force on the target of row `row` (ascending slots) summed over its
-  // partners in ascending order, written out and handed to AfterSum.
+  // partners in ascending order, written out and handed to afterSum.
   void SumRow(int row);
 
  private:
@@ -104,7 +104,7 @@ class PairKernel {
   const ScalarPlan& plan_;
   const PairList& pairs_;
   const MathRoutines& math_;
-  ForceResult* const out_;  // nullptr: the forces go to AfterSum alone
+  ForceResult* const out_;  // nullptr: the forces go to afterSum alone
   ForceTerms* const terms_;
   uint8_t* const live_;
   const int stride_;

@@ -175,9 +175,9 @@ bool MakeScalarPlan(const TRunParameters& p, bool expOn, LawMath math,
 
 void PairScalars(const ScalarPlan& plan, const MathRoutines& m, const ScalarBatch& b,
                  BatchReals& beta) {
-  if (m.Correct) {
+  if (m.correct) {
     scalar::CorrectLaneScalars(plan, b, beta);
-  } else if (m.InlineExp && m.InlineLog) {
+  } else if (m.inlineExp && m.inlineLog) {
     InlineScalars(plan, b, beta);
   } else {
     LaneByLaneScalars(plan, RoutineMath{m}, b, beta);

@@ -15,7 +15,7 @@ constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
 // Row cells (a target's partners) that make a row block worth its own
 // participant: below this the lines that a block's rows write on another
-// thread (the target's terms and what AfterSum writes) cost more than its
+// thread (the target's terms and what afterSum writes) cost more than its
 // sums. A row of 100 partners adds 300 extended numbers.
 constexpr int RowCellsPerBlock = 500;
 // How long a participant done with its pairs spins for the others before it

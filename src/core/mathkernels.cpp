@@ -79,8 +79,8 @@ std::optional<MathRoutines> LookUpKernels() {
   void* log = dlvsym(RTLD_DEFAULT, "__logl_finite", "GLIBC_2.15");
   if (exp == nullptr || log == nullptr) return std::nullopt;
   MathRoutines m;
-  m.Exp = reinterpret_cast<UnaryRoutine>(exp);
-  m.Log = reinterpret_cast<UnaryRoutine>(log);
+  m.exp = reinterpret_cast<UnaryRoutine>(exp);
+  m.log = reinterpret_cast<UnaryRoutine>(log);
   return m;
 }
 
@@ -89,16 +89,16 @@ MathRoutines ChooseLawRoutines() {
   MathRoutines chosen = LibraryRoutines();
   if (kernels && StandsInOnTables(LibraryRoutines(), *kernels)) {
     chosen = *kernels;
-    chosen.Kernels = true;
+    chosen.kernels = true;
   }
   // Each inline form on its own, so that one that fails leaves the other.
   MathRoutines inlined = chosen;
-  inlined.Log = &X87LogRoutine;
-  inlined.InlineLog = true;
+  inlined.log = &X87LogRoutine;
+  inlined.inlineLog = true;
   if (StandsInOnTables(LibraryRoutines(), inlined)) chosen = inlined;
   inlined = chosen;
-  inlined.Exp = &X87ExpRoutine;
-  inlined.InlineExp = true;
+  inlined.exp = &X87ExpRoutine;
+  inlined.inlineExp = true;
   if (StandsInOnTables(LibraryRoutines(), inlined)) chosen = inlined;
   return chosen;
 }
@@ -119,7 +119,7 @@ const MathRoutines& LibraryRoutines() {
 }
 
 const MathRoutines& CorrectRoutines() {
-  static const MathRoutines correct{.Exp = &CorrectExp, .Log = &CorrectLog, .Correct = true};
+  static const MathRoutines correct{.exp = &CorrectExp, .log = &CorrectLog, .correct = true};
   return correct;
 }
 
@@ -153,10 +153,10 @@ std::span<const Extended> LogCheckArguments() {
 
 bool StandsInOnTables(const MathRoutines& plain, const MathRoutines& fast) {
   for (Extended x : ExpCheckArguments()) {
-    if (!StandsInAt(plain.Exp, fast.Exp, x)) return false;
+    if (!StandsInAt(plain.exp, fast.exp, x)) return false;
   }
   for (Extended x : LogCheckArguments()) {
-    if (!StandsInAt(plain.Log, fast.Log, x)) return false;
+    if (!StandsInAt(plain.log, fast.log, x)) return false;
   }
   return true;
 }
@@ -167,15 +167,15 @@ const MathRoutines& LawRoutines() {
 }
 
 bool LawUsesKernels() {
-  return LawRoutines().Kernels;
+  return LawRoutines().kernels;
 }
 
 bool LawInlinesLog() {
-  return LawRoutines().InlineLog;
+  return LawRoutines().inlineLog;
 }
 
 bool LawInlinesExp() {
-  return LawRoutines().InlineExp;
+  return LawRoutines().inlineExp;
 }
 
 }  // namespace orv

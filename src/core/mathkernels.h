@@ -20,16 +20,16 @@ namespace orv {
 using UnaryRoutine = Extended (*)(Extended);
 
 struct MathRoutines {
-  UnaryRoutine Exp = nullptr;
-  UnaryRoutine Log = nullptr;
-  // Log is X87Log: callers inline it (see LawLog) instead of calling Log.
-  bool InlineLog = false;
-  // Exp is X87Exp: callers inline it (see LawExp) instead of calling Exp.
-  bool InlineExp = false;
+  UnaryRoutine exp = nullptr;
+  UnaryRoutine log = nullptr;
+  // log is X87Log: callers inline it (see LawLog) instead of calling log.
+  bool inlineLog = false;
+  // exp is X87Exp: callers inline it (see LawExp) instead of calling exp.
+  bool inlineExp = false;
   // The routines called (those not inlined) are the C library's kernels.
-  bool Kernels = false;
-  // Exp and Log are CorrectExp and CorrectLog: callers call them directly.
-  bool Correct = false;
+  bool kernels = false;
+  // exp and log are CorrectExp and CorrectLog: callers call them directly.
+  bool correct = false;
 };
 
 // Where X87Log takes fyl2xp1: |x - 1| below this. fyl2xp1 is defined for
@@ -93,12 +93,12 @@ Extended X87ExpRoutine(Extended x);
 
 // ln x with the routines m, inlined where m allows it.
 inline Extended LawLog(const MathRoutines& m, Extended x) {
-  return m.InlineLog ? X87Log(x) : m.Log(x);
+  return m.inlineLog ? X87Log(x) : m.log(x);
 }
 
 // e^x with the routines m, inlined where m allows it.
 inline Extended LawExp(const MathRoutines& m, Extended x) {
-  return m.InlineExp ? X87Exp(x) : m.Exp(x);
+  return m.inlineExp ? X87Exp(x) : m.exp(x);
 }
 
 // expl and logl.

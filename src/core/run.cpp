@@ -145,10 +145,10 @@ void MoveAndCopyBack(void* context, int i, Extended fx, Extended fy, Extended fz
 bool FastPhase(GlobalState& w, const Phase& phase, const RunSwitches& sw, ForceEvaluator& evaluator,
                int threads) {
   ForceRequest request = RequestFor(w, sw.law);
-  for (int i : phase.slots) request.Target[i] = true;
-  request.XOnly = phase.xOnly;
+  for (int i : phase.slots) request.target[i] = true;
+  request.xOnly = phase.xOnly;
   PhaseMoves moves{w, sw, phase.xOnly};
-  request.AfterSum = {&MoveAndCopyBack, &moves};
+  request.afterSum = {&MoveAndCopyBack, &moves};
   return evaluator.Evaluate(request, threads);
 }
 

@@ -57,7 +57,7 @@ std::string TrajectoryFrame(const GlobalState& state, const TrajectorySpecies& s
     text += ' ' + std::to_string(j) + " 1";
     for (const Extended v : velocity) AppendNumber(text, v);
     if (forces) {
-      for (const Extended v : {forces->FX[j], forces->FY[j], forces->FZ[j]}) AppendNumber(text, v);
+      for (const Extended v : {forces->fx[j], forces->fy[j], forces->fz[j]}) AppendNumber(text, v);
     }
     text += '\n';
   }
@@ -83,9 +83,9 @@ ForceResult FrameForces(const GlobalState& state, const TrajectoryForces& how,
   } catch (const FloatError&) {
     ForceResult none;
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
-    none.FX.fill(nan);
-    none.FY.fill(nan);
-    none.FZ.fill(nan);
+    none.fx.fill(nan);
+    none.fy.fill(nan);
+    none.fz.fill(nan);
     return none;
   }
 }

@@ -30,7 +30,7 @@ RunSwitches TMainForm::ReadSwitches() const {
   RunSwitches switches;
   switches.law.ExpPartOn = Functions3X1->isChecked();
   switches.law.TaoscopeOn = Taoscope->isChecked();
-  switches.law.Math = X87Math1->isChecked() ? LawMath::X87 : LawMath::Correct;
+  switches.law.math = X87Math1->isChecked() ? LawMath::X87 : LawMath::Correct;
   switches.Blockade = Blockade->isChecked();
   switches.Cool = Cool->isChecked();
   if (HotContact->isChecked()) {

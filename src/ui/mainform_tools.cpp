@@ -194,7 +194,7 @@ void TMainForm::StartOrStopRecording(bool checked) {
   try {
     // The recording starts with the state as it stands.
     auto writer = std::make_unique<TrajectoryWriter>(chosen->toStdString(), DefaultSpecies,
-                                                     ReadSwitches().law.Math);
+                                                     ReadSwitches().law.math);
     writer->WriteFrame(s_);
     writer->PutInPlace();
     recorder_ = std::move(writer);

@@ -143,20 +143,20 @@ TEST(LawOracle, WholeRunsHaveTheForcesOfTheLawWithMpfrsExpAndLn) {
     for (int threads : {1, 0}) {
       SCOPED_TRACE(std::string(set.name) + (threads == 1 ? ", one thread" : ", every CPU"));
       GlobalState s = RandomEnsemble(seed++);
-      ASSERT_EQ(set.sw.law.Math, LawMath::Correct);
+      ASSERT_EQ(set.sw.law.math, LawMath::Correct);
       ForceEvaluator evaluator;
       OracleLaw oracle(s, set.sw.law);
       int compared = 0;
       for (int step = 0; step < Steps; ++step) {
         ForceRequest rq = RequestFor(s, set.sw.law);
-        for (int j = 1; j <= MaxTaons; ++j) rq.Target[j] = s.TaonPresent[j] != 0 || j % 37 == 0;
+        for (int j = 1; j <= MaxTaons; ++j) rq.target[j] = s.TaonPresent[j] != 0 || j % 37 == 0;
         ForceResult fast;
         ASSERT_TRUE(evaluator.Evaluate(rq, fast, threads)) << "step " << step;
         for (int k = 1; k <= MaxTaons; ++k) {
-          if (!rq.Target[k]) continue;
+          if (!rq.target[k]) continue;
           Extended f[3];
           oracle.Force(k, f);
-          const Extended got[3] = {fast.FX[k], fast.FY[k], fast.FZ[k]};
+          const Extended got[3] = {fast.fx[k], fast.fy[k], fast.fz[k]};
           for (int c = 0; c < 3; ++c) {
             ASSERT_TRUE(SameBits(got[c], f[c]))
                 << "step " << step << ", slot " << k << ", component " << c << ": " << Hex(got[c])
@@ -175,19 +175,19 @@ TEST(LawOracle, WholeRunsHaveTheForcesOfTheLawWithMpfrsExpAndLn) {
 TEST(LawOracle, TheX87MathIsNotCorrectlyRounded) {
   const GlobalState s = RandomEnsemble(7);
   LawSwitches law;
-  law.Math = LawMath::X87;
+  law.math = LawMath::X87;
   ForceRequest rq = RequestFor(s, law);
-  for (int j = 1; j <= MaxTaons; ++j) rq.Target[j] = s.TaonPresent[j] != 0;
+  for (int j = 1; j <= MaxTaons; ++j) rq.target[j] = s.TaonPresent[j] != 0;
   ForceEvaluator evaluator;
   ForceResult x87;
   ASSERT_TRUE(evaluator.Evaluate(rq, x87, 1));
   OracleLaw oracle(s, law);
   int differ = 0;
   for (int k = 1; k <= MaxTaons; ++k) {
-    if (!rq.Target[k]) continue;
+    if (!rq.target[k]) continue;
     Extended f[3];
     oracle.Force(k, f);
-    differ += !SameBits(f[0], x87.FX[k]) + !SameBits(f[1], x87.FY[k]) + !SameBits(f[2], x87.FZ[k]);
+    differ += !SameBits(f[0], x87.fx[k]) + !SameBits(f[1], x87.fy[k]) + !SameBits(f[2], x87.fz[k]);
   }
   EXPECT_GT(differ, 0);
 }

@@ -64,16 +64,16 @@ ForceResult Transcribed(const GlobalState& s, const SlotArray<bool>& target, boo
   ForceResult r;
   for (int k = 1; k <= MaxTaons; ++k) {
     if (!target[k]) continue;
-    r.FX[k] = ForceX(s, k, sw);
+    r.fx[k] = ForceX(s, k, sw);
     if (xOnly) continue;
-    r.FY[k] = ForceY(s, k, sw);
-    r.FZ[k] = ForceZ(s, k, sw);
+    r.fy[k] = ForceY(s, k, sw);
+    r.fz[k] = ForceZ(s, k, sw);
   }
   return r;
 }
 
 bool SameForces(const ForceResult& a, const ForceResult& b) {
-  return SameBits(a.FX, b.FX) && SameBits(a.FY, b.FY) && SameBits(a.FZ, b.FZ);
+  return SameBits(a.fx, b.fx) && SameBits(a.fy, b.fy) && SameBits(a.fz, b.fz);
 }
 
 struct Ensemble {
@@ -167,11 +167,11 @@ TEST(ForceEvaluator, GivesTheBitsOfThePlainLaw) {
       s.TaonPresent[7] = 1;
       if (e.oddValue != 0) s.TaonX[7] = e.oddValue;
       LawSwitches law = e.law;
-      law.Math = set.math;
+      law.math = set.math;
       ForceRequest rq = RequestFor(s, law);
-      for (int k = e.firstTarget; k <= e.lastTarget; ++k) rq.Target[k] = true;
-      rq.XOnly = e.xOnly;
-      const ForceResult want = Transcribed(s, rq.Target, e.xOnly, law);
+      for (int k = e.firstTarget; k <= e.lastTarget; ++k) rq.target[k] = true;
+      rq.xOnly = e.xOnly;
+      const ForceResult want = Transcribed(s, rq.target, e.xOnly, law);
       for (int threads : {1, 2, 3, 8}) {
         SCOPED_TRACE(threads);
         ForceResult got;
@@ -197,8 +197,8 @@ TEST(ForceEvaluator, PartialBatchesGiveTheBitsOfThePlainLaw) {
         for (int j = 1; j <= MaxTaons; ++j) s.TaonPresent[j] = j % 17 < present ? 1 : 0;
         const LawSwitches law{params == Params::OnlyADiffers, false, set.math};
         ForceRequest rq = RequestFor(s, law);
-        for (int k = 1; k <= MaxTaons; k += present) rq.Target[k] = true;
-        const ForceResult want = Transcribed(s, rq.Target, false, law);
+        for (int k = 1; k <= MaxTaons; k += present) rq.target[k] = true;
+        const ForceResult want = Transcribed(s, rq.target, false, law);
         for (int threads : {1, 3}) {
           ForceResult got;
           ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
@@ -224,10 +224,10 @@ TEST(ForceEvaluator, GivesTheBitsOfThePlainLawForALonePairAtEveryDistance) {
         s.TaonX[80] = 0.2L + step * 0.05L;
         s.TaonY[80] = 0.01L * step;
         ForceRequest rq = RequestFor(s, {expPart, false, set.math});
-        rq.Target[1] = rq.Target[80] = true;
+        rq.target[1] = rq.target[80] = true;
         ForceResult got;
         ASSERT_TRUE(evaluator->Evaluate(rq, got, 1));
-        EXPECT_TRUE(SameForces(got, Transcribed(s, rq.Target, false, rq.Law)))
+        EXPECT_TRUE(SameForces(got, Transcribed(s, rq.target, false, rq.law)))
             << "r = " << s.TaonX[80] << " exp " << expPart;
       }
     }
@@ -287,7 +287,7 @@ TEST(ForceEvaluator, ReportsEveryErrorWhateverTheThreads) {
       PlaceLattice(s, 3, 0.8L, 1);
       c.make(s);
       ForceRequest rq = RequestFor(s, {false, false, set.math});
-      for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+      for (int k = 1; k <= MaxTaons; ++k) rq.target[k] = true;
       for (int threads : {1, 2, 8}) {
         ForceResult out;
         EXPECT_FALSE(evaluator->Evaluate(rq, out, threads)) << threads;
@@ -301,14 +301,14 @@ TEST(ForceEvaluator, FlagsOfAFailedEvaluationDoNotOutliveIt) {
   GlobalState s = DefaultState();
   PlaceLattice(s, 5, 0.8L, 1);
   ForceRequest rq = RequestFor(s, {});
-  for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+  for (int k = 1; k <= MaxTaons; ++k) rq.target[k] = true;
   ForceResult want;
   ASSERT_TRUE(evaluator.Evaluate(rq, want, 1));
 
   GlobalState bad = s;
   bad.TaonX[60] = bad.TaonX[61], bad.TaonY[60] = bad.TaonY[61], bad.TaonZ[60] = bad.TaonZ[61];
   ForceRequest badRq = RequestFor(bad, {});
-  badRq.Target = rq.Target;
+  badRq.target = rq.target;
   ForceResult out;
   ASSERT_FALSE(evaluator.Evaluate(badRq, out, 8));
   std::feraiseexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
@@ -316,7 +316,7 @@ TEST(ForceEvaluator, FlagsOfAFailedEvaluationDoNotOutliveIt) {
   EXPECT_TRUE(SameForces(out, want));
 }
 
-// Without a result the forces reach AfterSum alone: each target's exact
+// Without a result the forces reach afterSum alone: each target's exact
 // forces, once, whatever the threads, and nothing for the other slots.
 TEST(ForceEvaluator, WithoutAResultHandsEachTargetsForcesToAfterSumOnce) {
   struct Seen {
@@ -329,22 +329,22 @@ TEST(ForceEvaluator, WithoutAResultHandsEachTargetsForcesToAfterSumOnce) {
   PlaceLattice(s, 4, 0.8L, 2);
   for (bool xOnly : {false, true}) {
     ForceRequest rq = RequestFor(s, {true, false});
-    for (int k = 20; k <= 90; ++k) rq.Target[k] = true;
-    rq.XOnly = xOnly;
-    const ForceResult want = Transcribed(s, rq.Target, xOnly, rq.Law);
+    for (int k = 20; k <= 90; ++k) rq.target[k] = true;
+    rq.xOnly = xOnly;
+    const ForceResult want = Transcribed(s, rq.target, xOnly, rq.law);
     for (int threads : {1, 3, 8}) {
       SCOPED_TRACE(testing::Message() << "threads " << threads << " x only " << xOnly);
       auto seen = std::make_unique<Seen>();
-      rq.AfterSum = {[](void* context, int k, Extended fx, Extended fy, Extended fz) {
+      rq.afterSum = {[](void* context, int k, Extended fx, Extended fy, Extended fz) {
                        Seen& v = *static_cast<Seen*>(context);
-                       v.forces.FX[k] = fx, v.forces.FY[k] = fy, v.forces.FZ[k] = fz;
+                       v.forces.fx[k] = fx, v.forces.fy[k] = fy, v.forces.fz[k] = fz;
                        ++v.calls[k];
                      },
                      seen.get()};
       ASSERT_TRUE(evaluator.Evaluate(rq, threads));
       EXPECT_TRUE(SameForces(seen->forces, want));
       for (int k = 1; k <= MaxTaons; ++k)
-        EXPECT_EQ(seen->calls[k].load(), rq.Target[k] ? 1 : 0) << k;
+        EXPECT_EQ(seen->calls[k].load(), rq.target[k] ? 1 : 0) << k;
     }
   }
 }
@@ -360,10 +360,10 @@ TEST(ForceEvaluator, KeepsItsScalarPlanOnlyWhileWhatItWasMadeFromStays) {
   const auto expectPlainLaw = [&](const GlobalState& st, LawSwitches law, const char* what) {
     SCOPED_TRACE(what);
     ForceRequest rq = RequestFor(st, law);
-    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+    for (int k = 1; k <= MaxTaons; ++k) rq.target[k] = true;
     ForceResult got;
     ASSERT_TRUE(evaluator.Evaluate(rq, got, 3));
-    EXPECT_TRUE(SameForces(got, Transcribed(st, rq.Target, false, law)));
+    EXPECT_TRUE(SameForces(got, Transcribed(st, rq.target, false, law)));
   };
   GlobalState firstGroup = s;
   for (int j = 51; j <= MaxTaons; ++j) firstGroup.TaonPresent[j] = 0;
@@ -377,7 +377,7 @@ TEST(ForceEvaluator, KeepsItsScalarPlanOnlyWhileWhatItWasMadeFromStays) {
   GlobalState failing = nudged;
   failing.RunParameters.C2 = 0;
   ForceRequest bad = RequestFor(failing, {true, false});
-  for (int k = 1; k <= MaxTaons; ++k) bad.Target[k] = true;
+  for (int k = 1; k <= MaxTaons; ++k) bad.target[k] = true;
   ForceResult out;
   EXPECT_FALSE(evaluator.Evaluate(bad, out, 3));
   EXPECT_FALSE(evaluator.Evaluate(bad, out, 1));
@@ -392,10 +392,10 @@ TEST(ForceEvaluator, UnusedGroupsAndEmptyRequestsRaiseNothing) {
   s.RunParameters.B2 = -1;  // groups 2 and 3 have no present taon
   s.RunParameters.F3 = -2;
   ForceRequest rq = RequestFor(s, {});
-  for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+  for (int k = 1; k <= MaxTaons; ++k) rq.target[k] = true;
   ForceResult out;
   ASSERT_TRUE(evaluator.Evaluate(rq, out, 3));
-  EXPECT_TRUE(SameForces(out, Transcribed(s, rq.Target, false, {})));
+  EXPECT_TRUE(SameForces(out, Transcribed(s, rq.target, false, {})));
 
   s.RunParameters.B1 = 0;  // would fail any call, but none is made
   ForceRequest none = RequestFor(s, {});
@@ -548,8 +548,8 @@ TEST(ForceEvaluator, DefaultAndFullThreadCountsGiveTheBitsOfThePlainLaw) {
       SetParams(s, Params::AllDiffer);
       PlaceLattice(s, 11, 0.8L, presentEvery);
       ForceRequest rq = RequestFor(s, {false, false, set.math});
-      for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
-      const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
+      for (int k = 1; k <= MaxTaons; ++k) rq.target[k] = true;
+      const ForceResult want = Transcribed(s, rq.target, false, rq.law);
       for (int threads : {0, UsableCpus()}) {
         ForceResult got;
         ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));
@@ -565,7 +565,7 @@ TEST(ForceEvaluator, DefaultAndFullThreadCountsGiveTheBitsOfThePlainLaw) {
 // The plain law's forces on targets 1 and `partner`, or nothing when it fails.
 std::optional<ForceResult> PlainOrFailure(const GlobalState& s, const ForceRequest& rq) {
   try {
-    return Transcribed(s, rq.Target, false, rq.Law);
+    return Transcribed(s, rq.target, false, rq.law);
   } catch (const FloatError&) {
     return std::nullopt;
   }
@@ -578,7 +578,7 @@ ForceRequest LonePair(GlobalState& s, int partner, Extended r, std::array<Extend
   s.TaonPresent[1] = s.TaonPresent[partner] = 1;
   s.TaonX[partner] = r * d[0], s.TaonY[partner] = r * d[1], s.TaonZ[partner] = r * d[2];
   ForceRequest rq = RequestFor(s, law);
-  rq.Target[1] = rq.Target[partner] = true;
+  rq.target[1] = rq.target[partner] = true;
   return rq;
 }
 
@@ -678,14 +678,14 @@ TEST(ForceEvaluator, AForceOfQuietPairsAloneIsPlusZero) {
       s.TaonX[j] = 100 * j * (j % 2 == 0 ? 1 : -1), s.TaonY[j] = -50 * j, s.TaonZ[j] = 7 * j;
     }
     ForceRequest rq = RequestFor(s, {false, true, set.math});
-    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
+    for (int k = 1; k <= MaxTaons; ++k) rq.target[k] = true;
     ForceResult got;
     ASSERT_TRUE(evaluator->Evaluate(rq, got, 3));
     EXPECT_EQ(evaluator->LivePairs(), 0);
-    const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
+    const ForceResult want = Transcribed(s, rq.target, false, rq.law);
     EXPECT_TRUE(SameForces(got, want));
     for (int k = 1; k <= MaxTaons; ++k) {
-      for (const Extended f : {got.FX[k], got.FY[k], got.FZ[k]}) {
+      for (const Extended f : {got.fx[k], got.fy[k], got.fz[k]}) {
         EXPECT_EQ(f, 0) << k;
         EXPECT_FALSE(std::signbit(f)) << k;
       }
@@ -751,8 +751,8 @@ TEST(ForceEvaluator, AbsentSlotsParkedFarAwayAreNotComputed) {
       if (s.TaonPresent[j] == 0) s.TaonX[j] = 1000 + 10 * j;
     }
     ForceRequest rq = RequestFor(s, {false, false, set.math});
-    for (int k = 1; k <= MaxTaons; ++k) rq.Target[k] = true;
-    const ForceResult want = Transcribed(s, rq.Target, false, rq.Law);
+    for (int k = 1; k <= MaxTaons; ++k) rq.target[k] = true;
+    const ForceResult want = Transcribed(s, rq.target, false, rq.law);
     for (int threads : {1, 3, 8}) {
       ForceResult got;
       ASSERT_TRUE(evaluator->Evaluate(rq, got, threads));

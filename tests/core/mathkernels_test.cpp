@@ -25,21 +25,21 @@ TEST(MathKernels, TheCLibrarysKernelsAndTheX87LogAndExpPassTheTablesAndAreChosen
   const MathRoutines x87{&X87ExpRoutine, &X87LogRoutine, true, true};
   EXPECT_TRUE(StandsInOnTables(LibraryRoutines(), x87));
   EXPECT_TRUE(LawInlinesLog());
-  EXPECT_EQ(LawRoutines().Log, &X87LogRoutine);
+  EXPECT_EQ(LawRoutines().log, &X87LogRoutine);
   EXPECT_TRUE(LawInlinesExp());
-  EXPECT_EQ(LawRoutines().Exp, &X87ExpRoutine);
+  EXPECT_EQ(LawRoutines().exp, &X87ExpRoutine);
 }
 
 // The inlined routines are the called ones: the same bits, inline or called.
 TEST(MathKernels, LawLogAndExpInlinedGiveTheRoutinesBits) {
   const MathRoutines& law = LawRoutines();
   for (Extended x : LogCheckArguments()) {
-    const Extended inlined = LawLog(law, x), called = law.Log(x);
+    const Extended inlined = LawLog(law, x), called = law.log(x);
     if (std::isnan(x)) continue;
     EXPECT_EQ(std::memcmp(&inlined, &called, ExtendedBytes), 0) << x;
   }
   for (Extended x : ExpCheckArguments()) {
-    const Extended inlined = LawExp(law, x), called = law.Exp(x);
+    const Extended inlined = LawExp(law, x), called = law.exp(x);
     if (std::isnan(x)) continue;
     EXPECT_EQ(std::memcmp(&inlined, &called, ExtendedBytes), 0) << x;
   }
@@ -56,8 +56,8 @@ TEST(MathKernels, X87ExpGivesTheKernelsBitsAtTheEdgesOfItsWays) {
     for (Extended x :
          {edge, std::nextafter(edge, Extended(0)), std::nextafter(edge, Extended(1e9))}) {
       for (Extended sx : {x, -x}) {
-        EXPECT_TRUE(StandsInAt(LibraryRoutines().Exp, &X87ExpRoutine, sx)) << sx;
-        EXPECT_TRUE(StandsInAt(kernels->Exp, &X87ExpRoutine, sx)) << sx;
+        EXPECT_TRUE(StandsInAt(LibraryRoutines().exp, &X87ExpRoutine, sx)) << sx;
+        EXPECT_TRUE(StandsInAt(kernels->exp, &X87ExpRoutine, sx)) << sx;
       }
     }
   }
@@ -91,11 +91,11 @@ TEST(MathKernels, TheTablesRejectADifferentBitOrAMissingFlag) {
     bool standsIn;
   } cases[] = {
       {"expl and logl themselves", library, true},
-      {"one ulp off at 0.5", {&ExpOneUlpOffAtHalf, library.Log}, false},
-      {"no division by zero at 0", {library.Exp, &LogQuietAtZero}, false},
-      {"no invalid operation below 0", {library.Exp, &LogWithoutInvalidBelowZero}, false},
-      {"an invalid operation only at NaNs", {library.Exp, &LogInvalidAtEveryNaN}, true},
-      {"an invalid operation at an ordinary argument", {&ExpInvalidAtOne, library.Log}, false},
+      {"one ulp off at 0.5", {&ExpOneUlpOffAtHalf, library.log}, false},
+      {"no division by zero at 0", {library.exp, &LogQuietAtZero}, false},
+      {"no invalid operation below 0", {library.exp, &LogWithoutInvalidBelowZero}, false},
+      {"an invalid operation only at NaNs", {library.exp, &LogInvalidAtEveryNaN}, true},
+      {"an invalid operation at an ordinary argument", {&ExpInvalidAtOne, library.log}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StandsInOnTables(library, c.fast), c.standsIn) << c.name;
@@ -105,7 +105,7 @@ TEST(MathKernels, TheTablesRejectADifferentBitOrAMissingFlag) {
 TEST(MathKernels, TheCheckKeepsTheCallersFlags) {
   std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_OVERFLOW);
-  EXPECT_TRUE(StandsInAt(LibraryRoutines().Log, LibraryRoutines().Log, 0));
+  EXPECT_TRUE(StandsInAt(LibraryRoutines().log, LibraryRoutines().log, 0));
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_OVERFLOW);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
@@ -219,9 +219,9 @@ TEST(MathKernels, StandInForExplAndLoglOnMillionsOfRandomArguments) {
       const Range& range = ranges[r];
       std::mt19937_64 g(std::hash<std::string>{}(range.name));
       const bool exp = range.routine == Routine::KernelExp || range.routine == Routine::X87Exp;
-      const UnaryRoutine plain = exp ? library.Exp : library.Log;
-      const UnaryRoutine fast = range.routine == Routine::KernelExp   ? kernels->Exp
-                                : range.routine == Routine::KernelLog ? kernels->Log
+      const UnaryRoutine plain = exp ? library.exp : library.log;
+      const UnaryRoutine fast = range.routine == Routine::KernelExp   ? kernels->exp
+                                : range.routine == Routine::KernelLog ? kernels->log
                                 : range.routine == Routine::X87Exp    ? &X87ExpRoutine
                                                                       : &X87LogRoutine;
       Extended batch[64];

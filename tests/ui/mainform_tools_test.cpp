@@ -547,10 +547,10 @@ void MainFormToolsTest::x87MathItemChoosesTheMathOfStepsAndRecordings() {
   }
   const GlobalState start = s;
   RunSwitches sw = f.ReadSwitches();
-  QVERIFY(sw.law.Math == LawMath::Correct);
+  QVERIFY(sw.law.math == LawMath::Correct);
   GlobalState correct = start, x87 = start;
   Step(correct, sw);
-  sw.law.Math = LawMath::X87;
+  sw.law.math = LawMath::X87;
   Step(x87, sw);
   QVERIFY(!SameEnsemble(correct, x87));  // the cloud's powers differ in their last bits
 
@@ -559,7 +559,7 @@ void MainFormToolsTest::x87MathItemChoosesTheMathOfStepsAndRecordings() {
   f.RevertRun1->trigger();
   f.X87Math1->trigger();
   QVERIFY(f.X87Math1->isChecked());
-  QVERIFY(f.ReadSwitches().law.Math == LawMath::X87);
+  QVERIFY(f.ReadSwitches().law.math == LawMath::X87);
   f.Step1->trigger();
   QVERIFY(SameEnsemble(s, x87));
 
