@@ -105,7 +105,8 @@ def run_bench(program, pattern, repetitions, min_time):
         for key in ("per_call", "per_step", "steps/s", "exp_calls", "log_calls",
                     "log_near1_calls", "step_ms", "inline_limit_ms", "kernel_limit_ms",
                     "one_thread_us", "every_cpu_us", "speed_up", "window_ms", "runner_ms",
-                    "share", "long_run_per_step", "ratio", "independent_us", "ceiling"):
+                    "share", "long_run_per_step", "ratio", "independent_us", "ceiling",
+                    "side_by_side_us", "correct_us", "x87_us", "speed"):
             if key in b:
                 row[key] = b[key]
         medians[b["run_name"]] = row
@@ -243,6 +244,24 @@ def step_rows(s):
                      "%s (%s ms; the plain law %.0f-%.0f ms)" %
                      (join([p / f for p, f in found], "%.1fx"), join([f for _, f in found], "%.2f"),
                       min(plains), max(plains))))
+
+    print("\nCorrectly rounded math against x87 math, one thread, in turns  correct ms  x87 ms"
+          "  speed")
+    maths = []
+    for label, params in (("lattice, spacing 1", 0), ("three different groups", 1),
+                          ("exponential part", 2)):
+        c = find(s, "BM_CorrectAgainstX87/params:%d" % params)
+        if c:
+            maths.append(c)
+            print("  %-58s %9.3f %7.3f %6.2f" %
+                  (label, c["correct_us"] / 1000, c["x87_us"] / 1000, c["speed"]))
+    if len(maths) == 3:
+        rows.append(("a step, one thread, correctly rounded math against x87 math (x87 time over "
+                     "correct time): lattice, three groups, exponential part",
+                     "%s (%s against %s ms)" %
+                     (join([c["speed"] for c in maths], "%.2f"),
+                      join([c["correct_us"] / 1000 for c in maths], "%.2f"),
+                      join([c["x87_us"] / 1000 for c in maths], "%.2f"))))
 
     print("\nThe calls' limit: the exponentials, logarithms and logarithms next to 1 of one")
     print("step, replayed as independent calls right after each step, through the C library's")
@@ -432,7 +451,7 @@ def main():
     rows = routine_rows(run_bench(os.path.join(bench, "kernel_bench"), "BM_Routine", reps,
                                   min_time))
     s = run_bench(os.path.join(bench, "step_bench"),
-                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_RunOf200|"
+                  "BM_Transcribed|BM_FastCloud|BM_FastStep/|BM_RunOf200|BM_CorrectAgainstX87|"
                   "BM_CallsLimit|BM_EveryCpuAgainstOne|BM_EveryCpuAgainstIndependentThreads|"
                   "BM_EveryCpuSideBySide",
                   reps, min_time)
