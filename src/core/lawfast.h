@@ -13,7 +13,7 @@
 // - Each pair gives the force terms of both its directions at once, from one
 //   quotient (sigma u) / r: the row sums then only add them up.
 // - A pair whose every term is certainly 0 (a quiet pair, see QuietBox in
-//   core/lawfast_kernel.h) is not computed, and its row sums leave it out.
+//   core/lawfast_scalar.h) is not computed, and its row sums leave it out.
 // - Pair scalars and row sums are spread over the process's law threads (see
 //   PoolLease in core/workerpool.h), as many as the work of the step calls
 //   for (see ThreadsFor), in one hand-off; every sum still runs over its
@@ -122,7 +122,7 @@ class ForceEvaluator {
   void SetExactThreads(bool exact) { exactThreads_ = exact; }
 
   // The pairs that were not quiet in the last evaluation (every term of a
-  // quiet pair is certainly 0, see QuietBox in core/lawfast_kernel.h).
+  // quiet pair is certainly 0, see QuietBox in core/lawfast_scalar.h).
   int LivePairs() const { return livePairs_; }
 
   // Starts the law threads that evaluations on `threads` threads may use, so

@@ -4,39 +4,6 @@
 
 namespace orv {
 
-namespace {
-
-// Parameters of a group outside this range are never taken as quiet: within
-// it q, (w q)^-1 and r^-2 stay below 2^2100 in the box.
-constexpr Extended QuietParameterMin = 0x1p-1000L;
-constexpr Extended QuietParameterMax = 0x1p1000L;
-// The x that the box keeps every shape term between, and the relative margin
-// that covers the roundings of q, r and x (a few units in 2^-63).
-constexpr Extended QuietXFrom = 2;
-constexpr Extended QuietXTo = 0x1p60L;
-constexpr Extended QuietMargin = 0x1p-20L;
-constexpr Extended Sqrt3 = 1.7320508075688772935L;
-
-}  // namespace
-
-QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn) {
-  QuietBox box;
-  if (expOn || !std::isfinite(p.Group(g, 0))) return box;
-  Extended low = QuietParameterMax, high = QuietParameterMin;
-  for (int letter = 1; letter <= ShapeTermCount; ++letter) {
-    const Extended P = p.Group(g, letter);
-    if (!std::isgreaterequal(P, QuietParameterMin) || !std::islessequal(P, QuietParameterMax)) {
-      return box;
-    }
-    low = std::fmin(low, P), high = std::fmax(high, P);
-  }
-  // x = (1.029 / P) r is smallest for the largest P, largest for the smallest.
-  box.from = high * (QuietXFrom / LawScale) * (1 + QuietMargin);
-  box.to = low * (QuietXTo / (LawScale * Sqrt3)) * (1 - QuietMargin);
-  box.on = box.from <= box.to;
-  return box;
-}
-
 PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const PairList& pairs,
                        const MathRoutines& math, ForceResult* out, ForceTerms* terms, uint8_t* live)
     : rq_(rq),
@@ -49,7 +16,6 @@ PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const Pai
       stride_(pairs.n + 1) {
   sigma_[0] = PairSign(0, 0, rq.law) * TaoscopeSign(rq.law);
   sigma_[1] = PairSign(1, 0, rq.law) * TaoscopeSign(rq.law);
-  for (int g = 1; g <= 3; ++g) quiet_[g] = QuietBoxFor(*rq.parameters, g, rq.law.ExpPartOn);
 }
 
 Extended PairKernel::Distance(int k, int j) const {
@@ -109,8 +75,8 @@ void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
   const Extended dx = (*rq_.x)[k] - (*rq_.x)[j], dy = (*rq_.y)[k] - (*rq_.y)[j],
                  dz = (*rq_.z)[k] - (*rq_.z)[j];
   const Extended ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
-  const bool kj = p.kj && !quiet_[pairs_.groupOf[j]].Holds(ax, ay, az);
-  const bool jk = p.jk && !quiet_[pairs_.groupOf[k]].Holds(ax, ay, az);
+  const bool kj = p.kj && !plan_.quiet[pairs_.groupOf[j]].Holds(ax, ay, az);
+  const bool jk = p.jk && !plan_.quiet[pairs_.groupOf[k]].Holds(ax, ay, az);
   if (p.kj) Live(k, j) = kj ? 1 : 0;
   if (p.jk) Live(j, k) = jk ? 1 : 0;
   if (!kj && !jk) return;

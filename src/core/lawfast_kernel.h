@@ -3,38 +3,11 @@
 // pairs and rows, and when, is core/lawfast_schedule.h's job.
 #pragma once
 
-#include <cmath>
-
 #include "core/lawfast.h"
 #include "core/lawfast_scalar.h"
 #include "core/mathkernels.h"
 
 namespace orv {
-
-// Where every term of a partner of one group is certainly 0, so that the pair
-// need not be computed: far enough that each shape term's x = q r is at least
-// 2 (its power x^(V / (w x)) then has an exponent below -300000 / w, far under
-// the -11400 below which exp gives exactly 0), and near enough that x^20 and
-// every factor of the bracket stay far inside the range (x below 2^60). Only
-// without the exponential part (it never vanishes) and for a group whose A is
-// finite and whose B..G lie in [2^-1000, 2^1000]: anything else must raise in
-// the plain law what it raises there. The box is tested on the coordinate
-// differences, before any distance: r lies between max |d| and sqrt(3) max |d|.
-struct QuietBox {
-  bool on = false;
-  Extended from = 0, to = 0;  // bounds on the largest |d| (to also on each)
-
-  // Quiet comparisons: a NaN difference is never in the box, and raises no
-  // flag here.
-  bool Holds(Extended ax, Extended ay, Extended az) const {
-    return on && std::islessequal(ax, to) && std::islessequal(ay, to) && std::islessequal(az, to) &&
-           (std::isgreaterequal(ax, from) || std::isgreaterequal(ay, from) ||
-            std::isgreaterequal(az, from));
-  }
-};
-
-// The box of partners of group g for parameters p.
-QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn);
 
 class PairKernel {
  public:
@@ -108,8 +81,7 @@ class PairKernel {
   ForceTerms* const terms_;
   uint8_t* const live_;
   const int stride_;
-  Extended sigma_[2] = {0, 0};       // sign of a pair an even / odd number of slots apart
-  std::array<QuietBox, 4> quiet_{};  // by the partner's group
+  Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
 };
 
 }  // namespace orv

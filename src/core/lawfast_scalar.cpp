@@ -151,12 +151,42 @@ void LaneByLaneScalars(const ScalarPlan& plan, const Math& m, const ScalarBatch&
   LaneByLaneScalars(plan, InlineMath{}, b, beta);
 }
 
+// Parameters of a group outside this range are never taken as quiet: within
+// it q, (w q)^-1 and r^-2 stay below 2^2100 in the box.
+constexpr Extended QuietParameterMin = 0x1p-1000L;
+constexpr Extended QuietParameterMax = 0x1p1000L;
+// The x that the box keeps every shape term between, and the relative margin
+// that covers the roundings of q, r and x (a few units in 2^-63).
+constexpr Extended QuietXFrom = 2;
+constexpr Extended QuietXTo = 0x1p60L;
+constexpr Extended QuietMargin = 0x1p-20L;
+constexpr Extended Sqrt3 = 1.7320508075688772935L;
+
 }  // namespace
+
+QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn) {
+  QuietBox box;
+  if (expOn || !std::isfinite(p.Group(g, 0))) return box;
+  Extended low = QuietParameterMax, high = QuietParameterMin;
+  for (int letter = 1; letter <= ShapeTermCount; ++letter) {
+    const Extended P = p.Group(g, letter);
+    if (!std::isgreaterequal(P, QuietParameterMin) || !std::islessequal(P, QuietParameterMax)) {
+      return box;
+    }
+    low = std::fmin(low, P), high = std::fmax(high, P);
+  }
+  // x = (1.029 / P) r is smallest for the largest P, largest for the smallest.
+  box.from = high * (QuietXFrom / LawScale) * (1 + QuietMargin);
+  box.to = low * (QuietXTo / (LawScale * Sqrt3)) * (1 - QuietMargin);
+  box.on = box.from <= box.to;
+  return box;
+}
 
 bool MakeScalarPlan(const TRunParameters& p, bool expOn, LawMath math,
                     const std::array<bool, 4>& used, ScalarPlan& plan) {
   plan.expOn = expOn;
   plan.shapeTerms = expOn ? GTerm : ShapeTermCount;
+  for (int g = 1; g <= 3; ++g) plan.quiet[g] = QuietBoxFor(p, g, expOn);
   for (int a = 1; a <= 3; ++a) {
     for (int b = 1; b <= 3; ++b) {
       bool every = true;

@@ -22,10 +22,8 @@ constexpr int RowCellsPerBlock = 500;
 // sleeps.
 constexpr int BarrierMicros = 100;
 
-}  // namespace
-
-namespace {
-
+// The row blocks of an evaluation: one per RowCellsPerBlock cells, at least
+// one and at most one per participant.
 int RowBlocks(int rows, int partners, int participants) {
   const int worth = rows * partners / RowCellsPerBlock;
   return worth < 1 ? 1 : worth < participants ? worth : participants;
