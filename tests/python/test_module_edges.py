@@ -68,8 +68,10 @@ def test_a_damaged_trajectory_raises_the_modules_error_with_its_line(tmp_path, t
 def test_a_fork_while_another_thread_runs_an_ensemble_cuts_that_run_in_the_child(examples):
     e = orvanta.load(examples / "cloud.ato")
     stop = threading.Event()
+    # A frame every 10 steps: the stop is seen within a few steps, even in a
+    # sanitized build where a step costs some milliseconds.
     runner = threading.Thread(
-        target=lambda: e.run(10**9, every=1000, threads=1, on_frame=lambda _: not stop.is_set()))
+        target=lambda: e.run(10**9, every=10, threads=1, on_frame=lambda _: not stop.is_set()))
     runner.start()
     try:
         # While the steps go on without the GIL; this thread holds it now, so
