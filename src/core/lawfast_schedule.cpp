@@ -7,10 +7,10 @@ namespace orv {
 
 namespace {
 
-// Pairs that a thread takes at once from the shared counter: a share of
-// what is left (a fraction of it per participant), so that the first takes
-// are large and cheap and the last are small, and the participants reach the
-// row sums close together; never fewer than PairChunkMin.
+// Pairs that a thread takes at once from a block: a share of what is left
+// in it, so that the first takes are large and cheap and the last are small,
+// and the participants reach the row sums close together; never fewer than
+// PairChunkMin.
 constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
 // Row cells (a target's partners) that make a row block worth its own
@@ -41,6 +41,9 @@ EvaluationSchedule::EvaluationSchedule(PairKernel& kernel, int participants)
   // cursors lie on this object, at the same place every step, and the last
   // evaluation's threads left their lines in their own caches: a sequentially
   // consistent store would wait for each line in turn.
+  for (int b = 0; b < participants_; ++b) {
+    pairCursor_[b].value.store(PairBlockStart(b), std::memory_order_relaxed);
+  }
   for (int b = 0; b < rowBlocks_; ++b) {
     rowCursor_[b].value.store(BlockStart(b), std::memory_order_relaxed);
   }
@@ -49,8 +52,21 @@ EvaluationSchedule::EvaluationSchedule(PairKernel& kernel, int participants)
 void EvaluationSchedule::Run(int participant) {
   ClearFloatFlags();
   PairKernel::Batch batch;
+  // Each participant takes the pairs of its own block first, then those left
+  // in the others': its cursor's line stays in its own cache until the
+  // first participant done with its block comes to help (one counter that
+  // every participant took its chunks from cost each take a line that
+  // another core had just written).
   int taken = 0;
-  for (int c = 0, end = 0; TakePairs(c, end); taken += end - c) kernel_.Pairs(c, end, batch);
+  for (int b = 0; b < participants_; ++b) {
+    const int block = (participant + b) % participants_;
+    std::atomic<int>& cursor = pairCursor_[block].value;
+    const int last = PairBlockStart(block + 1);
+    if (b > 0 && cursor.load(std::memory_order_relaxed) >= last) continue;
+    for (int c = 0, end = 0; TakePairs(cursor, last, c, end); taken += end - c) {
+      kernel_.Pairs(c, end, batch);
+    }
+  }
   kernel_.Finish(batch);
   if (taken > 0) live_.fetch_add(PairKernel::LivePairs(batch), std::memory_order_relaxed);
   TestFlags();
@@ -80,20 +96,26 @@ int EvaluationSchedule::BlockStart(int b) const {
   return rowCount_ * b / rowBlocks_;
 }
 
+// The first pair of participant p's block: the pairs in one block a
+// participant, alike.
+int EvaluationSchedule::PairBlockStart(int p) const {
+  return static_cast<int>(static_cast<int64_t>(pairCount_) * p / participants_);
+}
+
 void EvaluationSchedule::TestFlags() {
   FloatError::Kind kind;
   if (RaisedFloatError(kind)) failed_.store(true);
 }
 
-// Takes the next pairs [c, end); false when none is left.
-bool EvaluationSchedule::TakePairs(int& c, int& end) {
-  std::atomic<int>& next = nextPair_.value;
+// Takes the next pairs [c, end) of a block whose cursor is `next` and whose
+// pairs end at `last`; false when none is left in it.
+bool EvaluationSchedule::TakePairs(std::atomic<int>& next, int last, int& c, int& end) {
   c = next.load(std::memory_order_relaxed);
   for (;;) {
-    if (c >= pairCount_) return false;
-    int take = (pairCount_ - c) / (PairShareDivisor * participants_);
+    if (c >= last) return false;
+    int take = (last - c) / PairShareDivisor;
     if (take < PairChunkMin) take = PairChunkMin;
-    end = c + take < pairCount_ ? c + take : pairCount_;
+    end = c + take < last ? c + take : last;
     if (next.compare_exchange_weak(c, end)) return true;
   }
 }

@@ -1,12 +1,11 @@
 // Who works on what, and when, in one fast evaluation: the participants take
-// pairs in chunks from a shared counter, wait until every pair taken is done
-// once none is left, and then sum rows, each its own block first: as many
-// blocks as the rows' cells make worth it, since a row summed on another
-// thread than the one that goes on with the step costs its lines. Nothing
-// waits for a participant that has not started: the others take its pairs
-// and its rows, so that the law threads' pool may leave it out. The
-// arithmetic is the kernel's (core/lawfast_kernel.h); nothing here touches a
-// number, so the thread count never changes a bit.
+// pairs in chunks, each from its own block first and then from the others',
+// wait until every pair taken is done once none is left, and then sum rows, each its own block
+// first: as many blocks as the rows' cells make worth it, since a row summed on another thread than
+// the one that goes on with the step costs its lines. Nothing waits for a participant that has not
+// started: the others take its pairs and its rows, so that the law threads' pool may leave it out.
+// The arithmetic is the kernel's (core/lawfast_kernel.h); nothing here touches a number, so the
+// thread count never changes a bit.
 #pragma once
 
 #include <atomic>
@@ -38,7 +37,8 @@ class EvaluationSchedule {
   };
 
   int BlockStart(int b) const;
-  bool TakePairs(int& c, int& end);
+  int PairBlockStart(int p) const;
+  static bool TakePairs(std::atomic<int>& next, int last, int& c, int& end);
   bool CountPairsDone(int taken);
   void PairsDone(int taken);
   void TestFlags();
@@ -47,8 +47,8 @@ class EvaluationSchedule {
   const int pairCount_;
   const int rowCount_;
   const int participants_;
-  const int rowBlocks_;  // participants 0 .. rowBlocks_ - 1 sum rows
-  SharedCounter nextPair_;
+  const int rowBlocks_;                             // participants 0 .. rowBlocks_ - 1 sum rows
+  SharedCounter pairCursor_[MaxTaons];              // next pair of each participant's block
   SharedCounter rowCursor_[MaxTaons];               // next row of each participant's block
   alignas(64) std::atomic<uint32_t> pairsDone_{0};  // pairs whose terms are written
   std::atomic<int> doneSleepers_{0};
