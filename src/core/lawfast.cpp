@@ -1,5 +1,7 @@
 #include "core/lawfast.h"
 
+#include <algorithm>
+
 #include "core/lawfast_kernel.h"
 #include "core/lawfast_schedule.h"
 
@@ -26,6 +28,7 @@ void PairList::Build(const ForceRequest& rq) {
   present = *rq.present;
   target = rq.target;
   pairs.clear();
+  pairOf.assign(static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1), 0);
   targets.clear();
   partners.clear();
   usedGroups = {};
@@ -41,6 +44,9 @@ void PairList::Build(const ForceRequest& rq) {
       p.kj = target[k] && present[j] != 0;
       p.jk = target[j] && present[k] != 0;
       if (!p.kj && !p.jk) continue;
+      const auto index = static_cast<uint16_t>(pairs.size());
+      pairOf[static_cast<size_t>(k * (n + 1) + j)] = index;
+      pairOf[static_cast<size_t>(j * (n + 1) + k)] = index;
       pairs.push_back(p);
       if (p.kj) usedGroups[groupOf[j]] = true;
       if (p.jk) usedGroups[groupOf[k]] = true;
@@ -70,7 +76,8 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   const ScalarPlan* plan = PlanFor(request);
   if (plan == nullptr) return false;
   const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
-  if (terms_.size() < cells) terms_.resize(cells), live_.resize(cells);
+  if (terms_.size() < cells) terms_.resize(cells);
+  if (live_.size() < pairs_.pairs.size()) live_.resize(pairs_.pairs.size());
   const int pairCount = static_cast<int>(pairs_.pairs.size());
   // The live pairs of the last evaluation foretell those of this one: the
   // taons move little in a step, and the thread count changes no bit.
@@ -86,7 +93,19 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
   const MathRoutines& math = fixedMath_ != nullptr ? *fixedMath_ : RoutinesFor(request.law.math);
-  PairKernel kernel(request, *plan, pairs_, math, result, terms_.data(), live_.data());
+  // On more threads than one, the pairs read the positions from a copy of
+  // the evaluator's own: the row sums' afterSum may write the request's
+  // positions, and each line of them that a law thread had read would cost
+  // that write a round to the other core.
+  ForceRequest shared = request;
+  if (count > 1) {
+    const auto n = static_cast<size_t>(request.slotCount) + 1;
+    std::copy_n(request.x->begin(), n, positions_[0].begin());
+    std::copy_n(request.y->begin(), n, positions_[1].begin());
+    std::copy_n(request.z->begin(), n, positions_[2].begin());
+    shared.x = &positions_[0], shared.y = &positions_[1], shared.z = &positions_[2];
+  }
+  PairKernel kernel(shared, *plan, pairs_, math, result, terms_.data(), live_.data());
   EvaluationSchedule schedule(kernel, count);
   if (count > 1) {
     pool->Run(

@@ -83,6 +83,7 @@ struct PairList {
   SlotArray<uint8_t> present{};
   SlotArray<bool> target{};
   std::vector<Pair> pairs;        // by k, then j, ascending
+  std::vector<uint16_t> pairOf;   // cell k * (n + 1) + j of a listed pair: its index in pairs
   std::vector<uint8_t> targets;   // the target slots, ascending
   std::vector<uint8_t> partners;  // the present slots, ascending
   SlotArray<int> groupOf{};
@@ -154,8 +155,9 @@ class ForceEvaluator {
   bool planMade_ = false;  // plan_ was made from planInputs_
   PlanInputs planInputs_;
   ScalarPlan plan_;
-  std::vector<ForceTerms> terms_;  // the terms on k from j in cell k * (n + 1) + j
-  std::vector<uint8_t> live_;      // whether that cell's direction is live
+  std::vector<ForceTerms> terms_;                   // the terms on k from j in cell k * (n + 1) + j
+  std::vector<uint8_t> live_;                       // by pair: which of its directions are live
+  std::array<SlotArray<Extended>, 3> positions_{};  // x, y, z that the pairs read on many threads
   bool exactThreads_ = false;
   int livePairs_ = -1;  // of the last evaluation on pairs_, -1 before the first
 };

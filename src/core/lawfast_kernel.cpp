@@ -77,8 +77,7 @@ void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
   const Extended ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
   const bool kj = p.kj && !plan_.quiet[pairs_.groupOf[j]].Holds(ax, ay, az);
   const bool jk = p.jk && !plan_.quiet[pairs_.groupOf[k]].Holds(ax, ay, az);
-  if (p.kj) Live(k, j) = kj ? 1 : 0;
-  if (p.jk) Live(j, k) = jk ? 1 : 0;
+  Live(p) = static_cast<uint8_t>((kj ? KJLive : 0) | (jk ? JKLive : 0));
   if (!kj && !jk) return;
   ++batch.live;
   const Extended r = PairDistance(dx, dy, dz);
@@ -154,9 +153,10 @@ void PairKernel::SumRow(int row) {
   // A quiet direction's terms are +0 or -0 and are left out: the sum starts
   // from +0 and never becomes -0, and adding a zero to anything else changes
   // no bit.
-  const uint8_t* live = &Live(k, 0);
+  const uint16_t* pairOf = &pairs_.pairOf[static_cast<size_t>(k * stride_)];
   for (const int j : pairs_.partners) {
-    if (j == k || live[j] == 0) continue;
+    // Row k is the pair's first slot for a partner above k.
+    if (j == k || (live_[pairOf[j]] & (j > k ? KJLive : JKLive)) == 0) continue;
     const ForceTerms& t = Terms(k, j);
     sx = sx + Unpack(t.x);
     if (xOnly) continue;

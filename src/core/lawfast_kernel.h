@@ -60,10 +60,12 @@ class PairKernel {
   // lines that other threads' pairs write too: a store waits for no line,
   // while the row sums wait for every one they load.
   ForceTerms& Terms(int k, int j) { return terms_[k * stride_ + j]; }
-  // Whether the direction of k with partner j is live, beside its terms: a
-  // byte, so that a quiet direction costs its row sum a line for 64 of them
-  // and not one for two (those are written on other threads).
-  uint8_t& Live(int k, int j) { return live_[k * stride_ + j]; }
+  // Which directions of pair p are live (KJLive, JKLive): a byte a pair, in
+  // the pairs' order, so that a chunk of pairs marks consecutive bytes. Laid
+  // out by cell, a byte in each target's row, the marks of a chunk took a
+  // line each from the core that summed that row in the last evaluation.
+  static constexpr uint8_t KJLive = 1, JKLive = 2;
+  uint8_t& Live(const PairList::Pair& p) { return live_[&p - pairs_.pairs.data()]; }
   Extended Sigma(int k, int j) const { return sigma_[(k - j) % 2 != 0]; }
   Extended GroupA(int j) const { return plan_.groups[pairs_.groupOf[j]].A; }
 
