@@ -8,9 +8,12 @@ namespace orv {
 namespace {
 
 // Pairs that a thread takes at once from a block: a share of what is left
-// in it, so that the first takes are large and cheap and the last are small,
-// and the participants reach the row sums close together; never fewer than
-// PairChunkMin.
+// in it, a fraction of it per participant, so that the first takes are
+// large and cheap and the last are small, and the participants reach the
+// row sums close together; never fewer than PairChunkMin. A third of the
+// block without the participants' share let a participant that came to
+// help with a late one's block take a third of it at once, and the others
+// waited at the barrier for it (50 of a 340 us step at 100 taons).
 constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
 // Row cells (a target's partners) that make a row block worth its own
@@ -109,11 +112,11 @@ void EvaluationSchedule::TestFlags() {
 
 // Takes the next pairs [c, end) of a block whose cursor is `next` and whose
 // pairs end at `last`; false when none is left in it.
-bool EvaluationSchedule::TakePairs(std::atomic<int>& next, int last, int& c, int& end) {
+bool EvaluationSchedule::TakePairs(std::atomic<int>& next, int last, int& c, int& end) const {
   c = next.load(std::memory_order_relaxed);
   for (;;) {
     if (c >= last) return false;
-    int take = (last - c) / PairShareDivisor;
+    int take = (last - c) / (PairShareDivisor * participants_);
     if (take < PairChunkMin) take = PairChunkMin;
     end = c + take < last ? c + take : last;
     if (next.compare_exchange_weak(c, end)) return true;

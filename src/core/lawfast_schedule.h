@@ -38,7 +38,7 @@ class EvaluationSchedule {
 
   int BlockStart(int b) const;
   int PairBlockStart(int p) const;
-  static bool TakePairs(std::atomic<int>& next, int last, int& c, int& end);
+  bool TakePairs(std::atomic<int>& next, int last, int& c, int& end) const;
   bool CountPairsDone(int taken);
   void PairsDone(int taken);
   void TestFlags();
