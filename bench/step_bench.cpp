@@ -424,12 +424,13 @@ void BM_EveryCpuAgainstIndependentThreads(benchmark::State& state) {
   state.counters["share"] = one / all / ceiling;
 }
 
-// The costs behind the thread choice of core/lawfast.h: one step of the
+// The costs behind the thread choice of core/lawfast_threads.h: one step of the
 // parked ensemble of `present` taons on exactly `threads` threads (the count
 // taken as it stands), with the step's live and listed pairs. The one-thread
 // times over the live and quiet pairs give LivePairNanos and
-// ListedPairNanos, the steps of 1, 10 and 25 present taons on 2 to 15
-// threads GoParallelNanos and ThreadNanos.
+// ListedPairNanos, the steps of one present taon on 2 to 15 threads
+// GoParallelNanos and ThreadNanos; those of 10 and 25 show what the model
+// leaves to the measured choice.
 void BM_ThreadCosts(benchmark::State& state) {
   const GlobalState start = Parked(static_cast<int>(state.range(0)));
   const int threads = ThreadsArgument(state.range(1));

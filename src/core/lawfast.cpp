@@ -1,6 +1,7 @@
 #include "core/lawfast.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/lawfast_kernel.h"
 #include "core/lawfast_schedule.h"
@@ -72,7 +73,12 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   for (int k = 1; k <= request.slotCount; ++k) anyTarget = anyTarget || request.target[k];
   if (!anyTarget) return true;
 
-  if (!pairs_.Matches(request)) pairs_.Build(request), livePairs_ = -1;
+  if (!pairs_.Matches(request)) {
+    // Other targets alone (the phases of a step with blockade) keep the
+    // measured thread times; other taons present make other work.
+    if (pairs_.n != request.slotCount || pairs_.present != *request.present) choice_.Forget();
+    pairs_.Build(request), livePairs_ = -1;
+  }
   const ScalarPlan* plan = PlanFor(request);
   if (plan == nullptr) return false;
   const size_t cells = static_cast<size_t>(pairs_.n + 1) * static_cast<size_t>(pairs_.n + 1);
@@ -87,6 +93,7 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
     // The CPUs are asked for (a system call) only where the work pays a thread more.
     wanted = ThreadsFor(threads, expectedLive, pairCount, MaxTaons);
     if (wanted > 1) wanted = ThreadsFor(threads, expectedLive, pairCount, UsableCpus());
+    wanted = choice_.Next(wanted);
   }
   // The process's law threads, unless another evaluation holds them.
   const PoolLease lease;
@@ -107,12 +114,18 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   }
   PairKernel kernel(shared, *plan, pairs_, math, result, terms_.data(), live_.data());
   EvaluationSchedule schedule(kernel, count);
+  const auto start = std::chrono::steady_clock::now();
   if (count > 1) {
     pool->Run(
         count, [&schedule](int participant) { schedule.Run(participant); },
         WorkerPool::Late::LeftOut);
   } else {
     schedule.Run(0);
+  }
+  if (!exactThreads_) {
+    choice_.Took(count,
+                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                     .count());
   }
   livePairs_ = schedule.LivePairs();
   return !schedule.Failed();
@@ -151,19 +164,6 @@ void ForceEvaluator::StartThreads(int threads) {
 int ThreadCount(int threads) {
   if (threads < 1) threads = UsableCpus();
   return threads < MaxTaons ? threads : MaxTaons;
-}
-
-int ThreadsFor(int threads, int livePairs, int pairs, int cpus) {
-  int most = cpus < MaxTaons ? cpus : MaxTaons;
-  if (threads >= 1 && threads < most) most = threads;
-  const double work = LivePairNanos * livePairs + ListedPairNanos * pairs;
-  int best = 1;
-  double bestNanos = work;
-  for (int t = 2; t <= most; ++t) {
-    const double nanos = work / t + GoParallelNanos + ThreadNanos * (t - 1);
-    if (nanos < bestNanos) best = t, bestNanos = nanos;
-  }
-  return best;
 }
 
 }  // namespace orv

@@ -16,7 +16,8 @@
 //   core/lawfast_scalar.h) is not computed, and its row sums leave it out.
 // - Pair scalars and row sums are spread over the process's law threads (see
 //   PoolLease in core/workerpool.h), as many as the work of the step calls
-//   for (see ThreadsFor), in one hand-off; every sum still runs over its
+//   for and the steps' times bear out (see core/lawfast_threads.h), in one
+//   hand-off; every sum still runs over its
 //   partners in ascending slot order, so the thread count never changes a
 //   bit.
 //
@@ -33,6 +34,7 @@
 #include "core/global.h"
 #include "core/law.h"
 #include "core/lawfast_scalar.h"
+#include "core/lawfast_threads.h"
 #include "core/mathkernels.h"
 #include "core/workerpool.h"
 
@@ -111,7 +113,7 @@ class ForceEvaluator {
   // that counts as an error was raised anywhere in the evaluation; the result
   // is then unusable and the plain law tells which error it is. threads < 1
   // means as many as the work calls for, threads >= 1 at most that many (see
-  // ThreadsFor).
+  // ThreadChoice in core/lawfast_threads.h).
   bool Evaluate(const ForceRequest& request, ForceResult& result, int threads);
   // The same for a request whose afterSum takes every force: nothing else is
   // written (the law threads' stores of forces that nobody reads took lines
@@ -159,40 +161,12 @@ class ForceEvaluator {
   std::vector<uint8_t> live_;                       // by pair: which of its directions are live
   std::array<SlotArray<Extended>, 3> positions_{};  // x, y, z that the pairs read on many threads
   bool exactThreads_ = false;
-  int livePairs_ = -1;  // of the last evaluation on pairs_, -1 before the first
+  ThreadChoice choice_;  // unless exactThreads_
+  int livePairs_ = -1;   // of the last evaluation on pairs_, -1 before the first
 };
 
 // The number of threads that `threads` asks for: itself, or one per usable
 // CPU when it is below 1; never more than there are slots.
 int ThreadCount(int threads);
-
-// What the threads of a step cost, in nanoseconds, measured with
-// bench/step_bench.cpp (BM_ThreadCosts) on one evaluator, the absent slots
-// parked far away, on a machine whose 15 CPUs other builds kept busy:
-// - LivePairNanos and ListedPairNanos: one thread's time for a pair that is
-//   not quiet, and for a listed pair beyond its scalar (its box test, its
-//   live mark, its cell in a row sum), fitted to one-thread steps of 1, 10,
-//   25, 50 and 100 present taons (12, 68, 294, 1084 and 3965 us; the fixed
-//   10 us of a step is no work that threads share);
-// - GoParallelNanos and ThreadNanos: what going parallel at all and each
-//   thread more add to a step. With the machine at load 10, one present taon
-//   took 12 us on one thread and 14-25 us on two, 25 present taons 76 us on
-//   8 threads and 83 us on 15 (2.5 us a thread); at load 15-25, ten present
-//   taons took 62-94 us on 2 to 15 threads against 68 us on one, and 25 took
-//   162-223 us against 294 us. The constants are those of the busy machine,
-//   so that a step that takes threads is not slower than on one thread there
-//   (ten present taons stay on one thread); the cost of a thread that does
-//   not start in time is capped, since it is left out.
-inline constexpr double LivePairNanos = 800;
-inline constexpr double ListedPairNanos = 20;
-inline constexpr double GoParallelNanos = 30000;
-inline constexpr double ThreadNanos = 5000;
-
-// The threads for an evaluation of `pairs` listed pairs of which `livePairs`
-// are expected not to be quiet, on at most `cpus` CPUs: as many as make the
-// step fastest by the costs above, at least 1, at most cpus and, when
-// `threads` is at least 1, at most `threads`. A step of work W takes about W
-// on one thread and W / t + GoParallelNanos + (t - 1) ThreadNanos on t.
-int ThreadsFor(int threads, int livePairs, int pairs, int cpus);
 
 }  // namespace orv
