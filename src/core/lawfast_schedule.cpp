@@ -8,12 +8,13 @@ namespace orv {
 namespace {
 
 // Pairs that a thread takes at once from a block: a share of what is left
-// in it, a fraction of it per participant, so that the first takes are
-// large and cheap and the last are small, and the participants reach the
-// row sums close together; never fewer than PairChunkMin. A third of the
-// block without the participants' share let a participant that came to
-// help with a late one's block take a third of it at once, and the others
-// waited at the barrier for it (50 of a 340 us step at 100 taons).
+// in it, a fraction of it per participant, never fewer than PairChunkMin.
+// The takes are small (7 pairs of a 330-pair block, for 100 taons on 15
+// threads), and cheap while the owner works on its own block's line, so
+// that a participant that comes to help with a late one's block takes
+// little at once, and the participants reach the row sums close together.
+// A third of what was left in the block let a helper take a third of it,
+// and the others waited at the barrier for it (50 of a 340 us step).
 constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
 // Row cells (a target's partners) that make a row block worth its own
