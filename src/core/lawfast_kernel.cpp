@@ -1,5 +1,6 @@
 #include "core/lawfast_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv {
@@ -16,6 +17,13 @@ PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const Pai
       stride_(pairs.n + 1) {
   sigma_[0] = PairSign(0, 0, rq.law) * TaoscopeSign(rq.law);
   sigma_[1] = PairSign(1, 0, rq.law) * TaoscopeSign(rq.law);
+  // A pair costs the rough test a few nanoseconds against 14-20 for the
+  // exact one in 80-bit loads and subtractions; without a quiet box there is
+  // nothing to skip and the places are not made.
+  if (!plan.anyQuiet) return;
+  for (int k = 1; k <= pairs.n; ++k) {
+    rough_[k] = RoughPointOf((*rq.x)[k], (*rq.y)[k], (*rq.z)[k]);
+  }
 }
 
 Extended PairKernel::Distance(int k, int j) const {
@@ -68,6 +76,22 @@ void PairKernel::NaNPair(const PairList::Pair& p) {
   if (p.jk) DirectionTerms(j, k, p.kj ? b.r[1] : b.r[0], p.kj ? beta[1] : beta[0]);
 }
 
+// Inlined into the loop over pairs, so that the tests of consecutive pairs
+// overlap.
+[[gnu::always_inline]] inline bool PairKernel::RoughlyQuiet(const PairList::Pair& p) const {
+  const RoughPoint& a = rough_[p.k];
+  const RoughPoint& b = rough_[p.j];
+  // A slot with a NaN among its rough places has a NaN slack: it is left to
+  // the exact test before any maximum, which raises the invalid operation
+  // for a NaN.
+  const double e = a.slack + b.slack;
+  if (std::isnan(e)) return false;
+  const double ax = std::fabs(a.x - b.x), ay = std::fabs(a.y - b.y), az = std::fabs(a.z - b.z);
+  const double m = std::max(ax, std::max(ay, az));
+  return (!p.kj | plan_.rough[pairs_.groupOf[p.j]].Holds(m, e)) &
+         (!p.jk | plan_.rough[pairs_.groupOf[p.k]].Holds(m, e));
+}
+
 // Pair p: its quiet directions are marked as such, the others go into the
 // batch.
 void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
@@ -112,8 +136,24 @@ void PairKernel::AddLive(const PairList::Pair& p, bool kj, bool jk, Extended r, 
   if (batch.lanes == BatchScalars) Finish(batch);
 }
 
+// The rough test passes only pairs that the exact one of Add passes too; the
+// pairs it leaves in doubt take the exact one, so that the same pairs are
+// skipped either way.
 void PairKernel::Pairs(int begin, int end, Batch& batch) {
-  for (int i = begin; i < end; ++i) Add(pairs_.pairs[i], batch);
+  const PairList::Pair* pairs = pairs_.pairs.data();
+  if (!plan_.anyQuiet) {
+    for (int i = begin; i < end; ++i) Add(pairs[i], batch);
+    return;
+  }
+  for (int i = begin; i < end; ++i) {
+    const PairList::Pair& p = pairs[i];
+    if (!RoughlyQuiet(p)) {
+      Add(p, batch);
+      continue;
+    }
+    if (p.kj) Live(p.k, p.j) = 0;
+    if (p.jk) Live(p.j, p.k) = 0;
+  }
 }
 
 // The batch's scalars and its pairs' terms. The lanes that no pair filled
