@@ -21,9 +21,7 @@ PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const Pai
   // exact one in 80-bit loads and subtractions; without a quiet box there is
   // nothing to skip and the places are not made.
   if (!plan.anyQuiet) return;
-  for (int k = 1; k <= pairs.n; ++k) {
-    rough_[k] = RoughPointOf((*rq.x)[k], (*rq.y)[k], (*rq.z)[k]);
-  }
+  RoughPointsOf(*rq.x, *rq.y, *rq.z, pairs.n, rough_);
 }
 
 Extended PairKernel::Distance(int k, int j) const {

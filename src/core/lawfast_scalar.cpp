@@ -205,7 +205,7 @@ constexpr int DoubleBias = 1023;
 // raised, whatever v holds (a conversion in the x87 would raise the invalid
 // operation for a signalling NaN or an unsupported encoding, and overflow
 // for a huge v).
-double RoughDouble(Extended v) {
+double RoughDouble(const Extended& v) {
   uint64_t mantissa = 0;
   uint16_t signExponent = 0;
   std::memcpy(&mantissa, &v, sizeof mantissa);
@@ -227,11 +227,13 @@ double RoughDouble(Extended v) {
 
 }  // namespace
 
-RoughPoint RoughPointOf(Extended x, Extended y, Extended z) {
-  RoughPoint p;
-  p.x = RoughDouble(x), p.y = RoughDouble(y), p.z = RoughDouble(z);
-  p.slack = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * SlackScale + SlackFloor;
-  return p;
+void RoughPointsOf(const SlotArray<Extended>& x, const SlotArray<Extended>& y,
+                   const SlotArray<Extended>& z, int n, SlotArray<RoughPoint>& places) {
+  for (int k = 1; k <= n; ++k) {
+    RoughPoint& p = places[k];
+    p.x = RoughDouble(x[k]), p.y = RoughDouble(y[k]), p.z = RoughDouble(z[k]);
+    p.slack = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * SlackScale + SlackFloor;
+  }
 }
 
 RoughBox RoughBoxOf(const QuietBox& box) {

@@ -76,12 +76,15 @@ QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn);
 // no rough test passes. slack bounds the error of the rough difference of
 // two slots: the slack of a pair, the sum of its slots', is over eight times
 // that error, so that the roundings of the test itself fit in it too.
-// Left unset until RoughPointOf fills it: an evaluation makes the places of
+// Left unset until RoughPointsOf fills it: an evaluation makes the places of
 // its slots alone, and zeroing all of them cost more than making them.
 struct alignas(32) RoughPoint {
   double x, y, z, slack;  // NOLINT(cppcoreguidelines-pro-type-member-init)
 };
-RoughPoint RoughPointOf(Extended x, Extended y, Extended z);
+// The rough places of slots 1..n, read from the coordinates' bytes (no x87
+// load or store).
+void RoughPointsOf(const SlotArray<Extended>& x, const SlotArray<Extended>& y,
+                   const SlotArray<Extended>& z, int n, SlotArray<RoughPoint>& places);
 
 // Doubles that bound a quiet box from inside: to at most the box's, from at
 // least the box's; a box that is off holds nothing.

@@ -138,10 +138,14 @@ struct PhaseMoves {
 
 void MoveSlot(void* context, int i, Extended fx, Extended fy, Extended fz) {
   const PhaseMoves& m = *static_cast<const PhaseMoves*>(context);
-  Move(m.w.NextX, m.w.NextUX, i, fx, m.cool, m.dt);
+  // Locals, kept in registers: the stores of a move might change m for all
+  // the compiler knows, and it loaded both again for every axis.
+  GlobalState& w = m.w;
+  const Extended cool = m.cool, dt = m.dt;
+  Move(w.NextX, w.NextUX, i, fx, cool, dt);
   if (m.xOnly) return;
-  Move(m.w.NextY, m.w.NextUY, i, fy, m.cool, m.dt);
-  Move(m.w.NextZ, m.w.NextUZ, i, fz, m.cool, m.dt);
+  Move(w.NextY, w.NextUY, i, fy, cool, dt);
+  Move(w.NextZ, w.NextUZ, i, fz, cool, dt);
 }
 
 // False when an error flag was raised; w is then half-done.

@@ -775,8 +775,12 @@ TEST(ForceEvaluator, RoughPlacesStayWithinTheirBoundOrAreNaN) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    SlotArray<Extended> x{}, y{}, z{};
+    x[1] = z[1] = 0.5L, y[1] = c.v;
+    SlotArray<RoughPoint> places;
     ClearFloatFlags();
-    const RoughPoint p = RoughPointOf(0.5L, c.v, 0.5L);
+    RoughPointsOf(x, y, z, 1, places);
+    const RoughPoint& p = places[1];
     FloatError::Kind kind;
     EXPECT_FALSE(RaisedFloatError(kind));
     EXPECT_EQ(p.x, 0.5);
