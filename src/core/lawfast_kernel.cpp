@@ -134,6 +134,10 @@ void PairKernel::AddLive(const PairList::Pair& p, bool kj, bool jk, Extended r, 
   if (batch.lanes == BatchScalars) Finish(batch);
 }
 
+// How often a pair tries the rough test again after one failed it (see
+// Pairs): each extra exact test costs a few nanoseconds where a live run ends.
+constexpr int RoughRetry = 8;
+
 // The rough test passes only pairs that the exact one of Add passes too; the
 // pairs it leaves in doubt take the exact one, so that the same pairs are
 // skipped either way.
@@ -143,9 +147,14 @@ void PairKernel::Pairs(int begin, int end, Batch& batch) {
     for (int i = begin; i < end; ++i) Add(pairs[i], batch);
     return;
   }
+  // After a pair that the rough test could not pass, only every
+  // RoughRetry-th pair tries it until one passes: where every pair is live
+  // (100 taons close together) the test of each cost the step 0.7 %.
+  bool lastQuiet = true;
   for (int i = begin; i < end; ++i) {
     const PairList::Pair& p = pairs[i];
-    if (!RoughlyQuiet(p)) {
+    lastQuiet = (lastQuiet || i % RoughRetry == 0) && RoughlyQuiet(p);
+    if (!lastQuiet) {
       Add(p, batch);
       continue;
     }
