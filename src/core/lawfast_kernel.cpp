@@ -1,5 +1,6 @@
 #include "core/lawfast_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv {
@@ -16,6 +17,11 @@ PairKernel::PairKernel(const ForceRequest& rq, const ScalarPlan& plan, const Pai
       stride_(pairs.n + 1) {
   sigma_[0] = PairSign(0, 0, rq.law) * TaoscopeSign(rq.law);
   sigma_[1] = PairSign(1, 0, rq.law) * TaoscopeSign(rq.law);
+  // A pair costs the rough test a few nanoseconds against 14-20 for the
+  // exact one in 80-bit loads and subtractions; without a quiet box there is
+  // nothing to skip and the places are not made.
+  if (!plan.anyQuiet) return;
+  RoughPointsOf(*rq.x, *rq.y, *rq.z, pairs.n, rough_);
 }
 
 Extended PairKernel::Distance(int k, int j) const {
@@ -68,6 +74,22 @@ void PairKernel::NaNPair(const PairList::Pair& p) {
   if (p.jk) DirectionTerms(j, k, p.kj ? b.r[1] : b.r[0], p.kj ? beta[1] : beta[0]);
 }
 
+// Inlined into the loop over pairs, so that the tests of consecutive pairs
+// overlap.
+[[gnu::always_inline]] inline bool PairKernel::RoughlyQuiet(const PairList::Pair& p) const {
+  const RoughPoint& a = rough_[p.k];
+  const RoughPoint& b = rough_[p.j];
+  // A slot with a NaN among its rough places has a NaN slack: it is left to
+  // the exact test before any maximum, which raises the invalid operation
+  // for a NaN.
+  const double e = a.slack + b.slack;
+  if (std::isnan(e)) return false;
+  const double ax = std::fabs(a.x - b.x), ay = std::fabs(a.y - b.y), az = std::fabs(a.z - b.z);
+  const double m = std::max(ax, std::max(ay, az));
+  return (!p.kj | plan_.rough[pairs_.groupOf[p.j]].Holds(m, e)) &
+         (!p.jk | plan_.rough[pairs_.groupOf[p.k]].Holds(m, e));
+}
+
 // Pair p: its quiet directions are marked as such, the others go into the
 // batch.
 void PairKernel::Add(const PairList::Pair& p, Batch& batch) {
@@ -111,8 +133,32 @@ void PairKernel::AddLive(const PairList::Pair& p, bool kj, bool jk, Extended r, 
   if (batch.lanes == BatchScalars) Finish(batch);
 }
 
+// How often a pair tries the rough test again after one failed it (see
+// Pairs): each extra exact test costs a few nanoseconds where a live run ends.
+constexpr int RoughRetry = 8;
+
+// The rough test passes only pairs that the exact one of Add passes too; the
+// pairs it leaves in doubt take the exact one, so that the same pairs are
+// skipped either way.
 void PairKernel::Pairs(int begin, int end, Batch& batch) {
-  for (int i = begin; i < end; ++i) Add(pairs_.pairs[i], batch);
+  const PairList::Pair* pairs = pairs_.pairs.data();
+  if (!plan_.anyQuiet) {
+    for (int i = begin; i < end; ++i) Add(pairs[i], batch);
+    return;
+  }
+  // After a pair that the rough test could not pass, only every
+  // RoughRetry-th pair tries it until one passes: where every pair is live
+  // (100 taons close together) the test of each cost the step 0.7 %.
+  bool lastQuiet = true;
+  for (int i = begin; i < end; ++i) {
+    const PairList::Pair& p = pairs[i];
+    lastQuiet = (lastQuiet || i % RoughRetry == 0) && RoughlyQuiet(p);
+    if (!lastQuiet) {
+      Add(p, batch);
+      continue;
+    }
+    Live(p) = 0;
+  }
 }
 
 // The batch's scalars and its pairs' terms. The lanes that no pair filled

@@ -69,6 +69,9 @@ class PairKernel {
   Extended Sigma(int k, int j) const { return sigma_[(k - j) % 2 != 0]; }
   Extended GroupA(int j) const { return plan_.groups[pairs_.groupOf[j]].A; }
 
+  // True when every direction that pair p wants is certainly quiet by the
+  // rough places of its slots.
+  bool RoughlyQuiet(const PairList::Pair& p) const;
   void Add(const PairList::Pair& p, Batch& batch);
   void AddLive(const PairList::Pair& p, bool kj, bool jk, Extended r, Batch& batch);
   void NaNPair(const PairList::Pair& p);
@@ -83,7 +86,8 @@ class PairKernel {
   ForceTerms* const terms_;
   uint8_t* const live_;
   const int stride_;
-  Extended sigma_[2] = {0, 0};  // sign of a pair an even / odd number of slots apart
+  Extended sigma_[2] = {0, 0};   // sign of a pair an even / odd number of slots apart
+  SlotArray<RoughPoint> rough_;  // of slots 1..N, made where some quiet box is on
 };
 
 }  // namespace orv

@@ -1,6 +1,9 @@
 #include "core/lawfast_scalar.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "core/lawfast_scalar_parts.h"
 
@@ -182,11 +185,79 @@ QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn) {
   return box;
 }
 
+namespace {
+
+// The rough coordinates' range: from 2^1001 on a coordinate is a NaN (so
+// that no difference or sum of the test overflows), below RoughMin it is 0.
+constexpr int RoughMaxExponent = 1000;
+constexpr int RoughMinExponent = -900;
+constexpr double RoughMin = 0x1p-900;
+constexpr double RoughNaN = std::numeric_limits<double>::quiet_NaN();
+// A slot's slack: 2^-46 of the sum of its magnitudes, against a rounding
+// error of at most 2^-52 of each coordinate and 2^-53 of a difference, and
+// 2^-897 against the RoughMin of each coordinate taken as 0.
+constexpr double SlackScale = 0x1p-46;
+constexpr double SlackFloor = 0x1p-897;
+constexpr int ExtendedBias = 16383;
+constexpr int DoubleBias = 1023;
+
+// v truncated to a double from its bits alone, in integer code: no flag is
+// raised, whatever v holds (a conversion in the x87 would raise the invalid
+// operation for a signalling NaN or an unsupported encoding, and overflow
+// for a huge v).
+double RoughDouble(const Extended& v) {
+  uint64_t mantissa = 0;
+  uint16_t signExponent = 0;
+  std::memcpy(&mantissa, &v, sizeof mantissa);
+  std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&v) + 8, sizeof signExponent);
+  const int exponent = (signExponent & 0x7FFF) - ExtendedBias;
+  const uint64_t sign = static_cast<uint64_t>(signExponent >> 15) << 63;
+  const bool integerBit = (mantissa >> 63) != 0;
+  // A zero, a denormal or a pseudo-denormal: far below RoughMin.
+  if ((signExponent & 0x7FFF) == 0) return 0;
+  // An unnormal (no integer bit) is no number the x87 computes with.
+  if (!integerBit || exponent > RoughMaxExponent) return RoughNaN;
+  if (exponent < RoughMinExponent) return 0;
+  const uint64_t bits =
+      sign | (static_cast<uint64_t>(exponent + DoubleBias) << 52) | ((mantissa << 1) >> 12);
+  double d = 0;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+}  // namespace
+
+void RoughPointsOf(const SlotArray<Extended>& x, const SlotArray<Extended>& y,
+                   const SlotArray<Extended>& z, int n, SlotArray<RoughPoint>& places) {
+  for (int k = 1; k <= n; ++k) {
+    RoughPoint& p = places[k];
+    p.x = RoughDouble(x[k]), p.y = RoughDouble(y[k]), p.z = RoughDouble(z[k]);
+    p.slack = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * SlackScale + SlackFloor;
+  }
+}
+
+RoughBox RoughBoxOf(const QuietBox& box) {
+  RoughBox rough;
+  if (!box.on) return rough;
+  // Truncation takes to down; from goes up to the next double above its
+  // truncation (RoughMin where it is below that).
+  rough.to = RoughDouble(std::fmin(box.to, 0x1p1000L));
+  const double from = RoughDouble(box.from);
+  rough.from = box.from < RoughMin ? RoughMin
+                                   : std::nextafter(from, std::numeric_limits<double>::infinity());
+  return rough;
+}
+
 bool MakeScalarPlan(const TRunParameters& p, bool expOn, LawMath math,
                     const std::array<bool, 4>& used, ScalarPlan& plan) {
   plan.expOn = expOn;
   plan.shapeTerms = expOn ? GTerm : ShapeTermCount;
-  for (int g = 1; g <= 3; ++g) plan.quiet[g] = QuietBoxFor(p, g, expOn);
+  plan.anyQuiet = false;
+  for (int g = 1; g <= 3; ++g) {
+    plan.quiet[g] = QuietBoxFor(p, g, expOn);
+    plan.rough[g] = RoughBoxOf(plan.quiet[g]);
+    plan.anyQuiet = plan.anyQuiet || plan.quiet[g].on;
+  }
   for (int a = 1; a <= 3; ++a) {
     for (int b = 1; b <= 3; ++b) {
       bool every = true;

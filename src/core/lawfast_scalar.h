@@ -68,6 +68,41 @@ struct QuietBox {
 // The box of partners of group g for parameters p.
 QuietBox QuietBoxFor(const TRunParameters& p, int g, bool expOn);
 
+// A slot's place in doubles, made once per evaluation, so that most pairs
+// are found quiet in a few SSE instructions instead of 80-bit loads and
+// subtractions. Each coordinate is the extended one truncated to 53 bits
+// (within 2^-52 of it), or 0 below 2^-900; a coordinate of magnitude 2^1001
+// or more, an infinity, a NaN or an unsupported encoding gives a NaN, which
+// no rough test passes. slack bounds the error of the rough difference of
+// two slots: the slack of a pair, the sum of its slots', is over eight times
+// that error, so that the roundings of the test itself fit in it too.
+// Left unset until RoughPointsOf fills it: an evaluation makes the places of
+// its slots alone, and zeroing all of them cost more than making them.
+struct alignas(32) RoughPoint {
+  double x, y, z, slack;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+};
+// The rough places of slots 1..n, read from the coordinates' bytes (no x87
+// load or store).
+void RoughPointsOf(const SlotArray<Extended>& x, const SlotArray<Extended>& y,
+                   const SlotArray<Extended>& z, int n, SlotArray<RoughPoint>& places);
+
+// Doubles that bound a quiet box from inside: to at most the box's, from at
+// least the box's; a box that is off holds nothing.
+struct RoughBox {
+  double from = 1, to = -1;
+
+  // True only where QuietBox::Holds certainly holds for the extended
+  // differences of two slots whose largest absolute rough difference is m
+  // and whose pair slack is e: each exact difference lies within e of the
+  // rough one, and the box's bounds are extended numbers, so that rounding a
+  // difference keeps it inside them. Quiet comparisons: a NaN fails the test
+  // and raises no flag.
+  bool Holds(double m, double e) const {
+    return std::islessequal(m + e, to) & std::isgreaterequal(m - e, from);
+  }
+};
+RoughBox RoughBoxOf(const QuietBox& box);
+
 struct ScalarPlan {
   bool expOn = false;
   int shapeTerms = ShapeTermCount;  // four while the exponential part replaces G
@@ -77,6 +112,8 @@ struct ScalarPlan {
   // part), so one pair scalar serves both directions.
   std::array<std::array<bool, 4>, 4> sameScalar{};
   std::array<QuietBox, 4> quiet{};  // by the partner's group
+  std::array<RoughBox, 4> rough{};  // the quiet boxes bounded from inside in doubles
+  bool anyQuiet = false;            // some group's quiet box is on
 };
 
 // The plan for parameters p and the groups marked in `used`; false when its

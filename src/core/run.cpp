@@ -1,5 +1,7 @@
 #include "core/run.h"
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "core/boundary.h"
@@ -19,8 +21,8 @@ namespace {
 
 // One part of the integration: the slots it moves, in order, and whether
 // they move in x only. Every slot of a phase is moved, then every one copied
-// (the fast form moves and copies each as soon as its force is known: the same
-// numbers, since a slot's move and copy touch only that slot's entries).
+// (the fast form moves each as soon as its force is known: the same numbers,
+// since a slot's move and copy touch only that slot's entries).
 struct Phase {
   std::vector<int> slots;
   bool xOnly = false;
@@ -51,36 +53,39 @@ std::vector<Phase> PhasesOf(const GlobalState& s, const RunSwitches& sw) {
 }
 
 // Velocity first, then the position with the new velocity.
-void Move(SlotArray<Extended>& pos, SlotArray<Extended>& vel, int i, Extended force,
-          const RunSwitches& sw, Extended dt) {
-  vel[i] = CoolFactor(sw) * vel[i] + force * dt;
+void Move(SlotArray<Extended>& pos, SlotArray<Extended>& vel, int i, Extended force, Extended cool,
+          Extended dt) {
+  vel[i] = cool * vel[i] + force * dt;
   pos[i] = pos[i] + vel[i] * dt;
 }
 
 void MoveX(GlobalState& s, int i, Extended f, const RunSwitches& sw) {
-  Move(s.NextX, s.NextUX, i, f, sw, s.RunParameters.dt);
+  Move(s.NextX, s.NextUX, i, f, CoolFactor(sw), s.RunParameters.dt);
 }
 void MoveY(GlobalState& s, int i, Extended f, const RunSwitches& sw) {
-  Move(s.NextY, s.NextUY, i, f, sw, s.RunParameters.dt);
+  Move(s.NextY, s.NextUY, i, f, CoolFactor(sw), s.RunParameters.dt);
 }
 void MoveZ(GlobalState& s, int i, Extended f, const RunSwitches& sw) {
-  Move(s.NextZ, s.NextUZ, i, f, sw, s.RunParameters.dt);
+  Move(s.NextZ, s.NextUZ, i, f, CoolFactor(sw), s.RunParameters.dt);
+}
+
+// Entry i of `from` into `to` as its sixteen bytes, in two SSE moves: an x87
+// load and store of each of the nine copies of a slot took more than its move.
+void CopyEntry(SlotArray<Extended>& to, const SlotArray<Extended>& from, int i) {
+  std::memcpy(&to[i], &from[i], sizeof(Extended));
 }
 
 void CopyBackSlot(GlobalState& s, int i, bool xOnly) {
-  s.TaonX[i] = s.NextX[i];
-  s.TaonUX[i] = s.NextUX[i];
-  if (!xOnly) {
-    s.TaonY[i] = s.NextY[i];
-    s.TaonUY[i] = s.NextUY[i];
-    s.TaonZ[i] = s.NextZ[i];
-    s.TaonUZ[i] = s.NextUZ[i];
-  }
-  s.ViewX[i] = s.NextX[i];
-  if (!xOnly) {
-    s.ViewY[i] = s.NextY[i];
-    s.ViewZ[i] = s.NextZ[i];
-  }
+  CopyEntry(s.TaonX, s.NextX, i);
+  CopyEntry(s.TaonUX, s.NextUX, i);
+  CopyEntry(s.ViewX, s.NextX, i);
+  if (xOnly) return;
+  CopyEntry(s.TaonY, s.NextY, i);
+  CopyEntry(s.TaonUY, s.NextUY, i);
+  CopyEntry(s.TaonZ, s.NextZ, i);
+  CopyEntry(s.TaonUZ, s.NextUZ, i);
+  CopyEntry(s.ViewY, s.NextY, i);
+  CopyEntry(s.ViewZ, s.NextZ, i);
 }
 
 void CopyBack(GlobalState& s, const Phase& phase) {
@@ -121,63 +126,83 @@ void TranscribedPhases(GlobalState& w, const std::vector<Phase>& phases, const R
 // ---- the fast form: all forces of a phase at once ---------------------------
 
 // What a fast phase does with the force of each of its slots: the slot is
-// moved and copied back at once, on the law thread that summed its force.
-// Slots move and copy independently (each reads and writes only its own
-// entries), so this gives the numbers of moving every slot, then copying
-// every one.
+// moved at once, on the law thread that summed its force, and copied back
+// once the evaluation is over. Slots move and copy independently (each reads
+// and writes only its own entries), so this gives the numbers of moving
+// every slot, then copying every one.
 struct PhaseMoves {
   GlobalState& w;
-  const RunSwitches& sw;
+  Extended cool, dt;
   bool xOnly;
 };
 
-void MoveAndCopyBack(void* context, int i, Extended fx, Extended fy, Extended fz) {
+void MoveSlot(void* context, int i, Extended fx, Extended fy, Extended fz) {
   const PhaseMoves& m = *static_cast<const PhaseMoves*>(context);
-  MoveX(m.w, i, fx, m.sw);
-  if (!m.xOnly) {
-    MoveY(m.w, i, fy, m.sw);
-    MoveZ(m.w, i, fz, m.sw);
-  }
-  CopyBackSlot(m.w, i, m.xOnly);
+  // Locals, kept in registers: the stores of a move might change m for all
+  // the compiler knows, and it loaded both again for every axis.
+  GlobalState& w = m.w;
+  const Extended cool = m.cool, dt = m.dt;
+  Move(w.NextX, w.NextUX, i, fx, cool, dt);
+  if (m.xOnly) return;
+  Move(w.NextY, w.NextUY, i, fy, cool, dt);
+  Move(w.NextZ, w.NextUZ, i, fz, cool, dt);
 }
 
-// False when an error flag was raised; w is then half-done and must be dropped.
+// False when an error flag was raised; w is then half-done.
 bool FastPhase(GlobalState& w, const Phase& phase, const RunSwitches& sw, ForceEvaluator& evaluator,
                int threads) {
   ForceRequest request = RequestFor(w, sw.law);
   for (int i : phase.slots) request.target[i] = true;
   request.xOnly = phase.xOnly;
-  PhaseMoves moves{w, sw, phase.xOnly};
-  request.afterSum = {&MoveAndCopyBack, &moves};
-  return evaluator.Evaluate(request, threads);
+  PhaseMoves moves{w, CoolFactor(sw), w.RunParameters.dt, phase.xOnly};
+  request.afterSum = {&MoveSlot, &moves};
+  if (!evaluator.Evaluate(request, threads)) return false;
+  CopyBack(w, phase);
+  return true;
 }
 
-// ---- one step on a working copy, committed only when it succeeded -----------
+// ---- one step in place, undone when it fails --------------------------------
 
-// The arrays a step writes: every ensemble array.
-void CopyMotion(GlobalState& to, const GlobalState& from) {
-  for (EnsembleArray array : EnsembleArrays) to.*array = from.*array;
-}
+// The ensemble arrays (all that a step writes) as a step found them, so that
+// a step that fails can put them back and change nothing: one copy of them a
+// step, where a working copy of the whole state took two and a state to
+// clear.
+class EnsembleBackup {
+ public:
+  explicit EnsembleBackup(const GlobalState& s) {
+    for (int a = 0; a < EnsembleArrayCount; ++a) saved_[a] = s.*EnsembleArrays[a];
+  }
+  void Restore(GlobalState& s) const {
+    for (int a = 0; a < EnsembleArrayCount; ++a) s.*EnsembleArrays[a] = saved_[a];
+  }
 
-// A state holding what a step reads and writes.
-GlobalState WorkCopy(const GlobalState& s) {
-  GlobalState w;
-  w.TaonCount = s.TaonCount;
-  w.TaonPresent = s.TaonPresent;
-  w.RunParameters = s.RunParameters;
-  CopyMotion(w, s);
-  return w;
-}
+ private:
+  std::array<SlotArray<Extended>, EnsembleArrayCount> saved_;
+};
 
-// The boundary rules on the working copy, their flags checked like the law's:
-// a rule that compared a NaN fails the step, which then changes nothing.
-void Finish(GlobalState& s, GlobalState& w, const RunSwitches& sw, int32_t number) {
+// The boundary rules, their flags checked like the law's: a rule that
+// compared a NaN fails the step.
+void ApplyRules(GlobalState& s, const RunSwitches& sw, int32_t number) {
   ClearFloatFlags();
-  ApplyBoundaryRules(w, sw.boundary, LawSlotCount(w));
+  ApplyBoundaryRules(s, sw.boundary, LawSlotCount(s));
   FloatError::Kind kind;
   if (RaisedFloatError(kind)) throw StepFailure(kind, number);
-  CopyMotion(s, w);
-  s.StepCount = number;
+}
+
+// The step `moves` on state, then the boundary rules; when anything throws,
+// the ensemble arrays as they were and the exception goes on. moves gets the
+// backup, to start again from it.
+template <class Moves>
+void UndoableStep(GlobalState& state, const RunSwitches& sw, int32_t number, Moves moves) {
+  const EnsembleBackup before(state);
+  try {
+    moves(before);
+    ApplyRules(state, sw, number);
+  } catch (...) {
+    before.Restore(state);
+    throw;
+  }
+  state.StepCount = number;
 }
 
 // The fast form; when it raised any error flag the plain form redoes the step
@@ -186,14 +211,14 @@ void Finish(GlobalState& s, GlobalState& w, const RunSwitches& sw, int32_t numbe
 void NumberedStep(GlobalState& state, const RunSwitches& sw, int32_t number,
                   ForceEvaluator& evaluator, int threads) {
   const std::vector<Phase> phases = PhasesOf(state, sw);
-  GlobalState w = WorkCopy(state);
-  for (const Phase& phase : phases) {
-    if (FastPhase(w, phase, sw, evaluator, threads)) continue;
-    w = WorkCopy(state);
-    TranscribedPhases(w, phases, sw, number);
-    break;
-  }
-  Finish(state, w, sw, number);
+  UndoableStep(state, sw, number, [&](const EnsembleBackup& before) {
+    for (const Phase& phase : phases) {
+      if (FastPhase(state, phase, sw, evaluator, threads)) continue;
+      before.Restore(state);
+      TranscribedPhases(state, phases, sw, number);
+      return;
+    }
+  });
 }
 
 }  // namespace
@@ -209,9 +234,9 @@ void Step(GlobalState& state, const RunSwitches& sw, int threads) {
 
 void TranscribedStep(GlobalState& state, const RunSwitches& sw) {
   const int32_t number = NextStepNumber(state.StepCount);
-  GlobalState w = WorkCopy(state);
-  TranscribedPhases(w, PhasesOf(state, sw), sw, number);
-  Finish(state, w, sw, number);
+  const std::vector<Phase> phases = PhasesOf(state, sw);
+  UndoableStep(state, sw, number,
+               [&](const EnsembleBackup&) { TranscribedPhases(state, phases, sw, number); });
 }
 
 void RunLoop(GlobalState& state, int32_t firstStep,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -734,6 +735,123 @@ TEST(ForceEvaluator, PairsOutsideTheQuietBoxFailAndPassAsInThePlainLaw) {
       }
     }
   }
+}
+
+// The extended value whose ten bytes hold `significand` and `signExponent`.
+Extended FromBits(uint64_t significand, uint16_t signExponent) {
+  uint8_t bytes[ExtendedBytes];
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &signExponent, 2);
+  return LoadExtended(bytes);
+}
+
+const Extended kSignallingNaN = FromBits(0x8000000000000001u, 0x7FFF);
+const Extended kUnnormal = FromBits(0x4000000000000000u, 0x3FFF);
+
+// The rough places that the quick quiet test compares: within 2^-52 of the
+// coordinate, 0 below 2^-900, a NaN (and a NaN slack) for what the test must
+// leave to the exact one, made in integer code without any error flag.
+TEST(ForceEvaluator, RoughPlacesStayWithinTheirBoundOrAreNaN) {
+  enum class Want { Near, Zero, NaN };
+  const struct {
+    const char* name;
+    Extended v;
+    Want want;
+  } cases[] = {
+      {"one", 1, Want::Near},
+      {"a full significand", -(1 + 0x1p-63L) * 3.7L, Want::Near},
+      {"2^-900", 0x1p-900L, Want::Near},
+      {"just below 2^-900", 0x1p-900L * (1 - 0x1p-63L), Want::Zero},
+      {"an extended denormal", FromBits(1, 0), Want::Zero},
+      {"a pseudo-denormal", FromBits(0x8000000000000000u, 0), Want::Zero},
+      {"-0", -0.0L, Want::Zero},
+      {"just below 2^1001", -0x1p1001L * (1 - 0x1p-63L), Want::Near},
+      {"2^1001", 0x1p1001L, Want::NaN},
+      {"beyond the doubles", 1e4000L, Want::NaN},
+      {"infinity", -kInf, Want::NaN},
+      {"a quiet NaN", kNaN, Want::NaN},
+      {"a signalling NaN", kSignallingNaN, Want::NaN},
+      {"an unnormal", kUnnormal, Want::NaN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlotArray<Extended> x{}, y{}, z{};
+    x[1] = z[1] = 0.5L, y[1] = c.v;
+    SlotArray<RoughPoint> places;
+    ClearFloatFlags();
+    RoughPointsOf(x, y, z, 1, places);
+    const RoughPoint& p = places[1];
+    FloatError::Kind kind;
+    EXPECT_FALSE(RaisedFloatError(kind));
+    EXPECT_EQ(p.x, 0.5);
+    EXPECT_EQ(std::isnan(p.slack), c.want == Want::NaN);
+    switch (c.want) {
+      case Want::Near:
+        EXPECT_EQ(std::signbit(p.y), std::signbit(c.v));
+        EXPECT_LE(std::fabs(p.y - c.v), std::fabs(c.v) * 0x1p-52L);
+        break;
+      case Want::Zero:
+        EXPECT_EQ(p.y, 0);
+        break;
+      case Want::NaN:
+        EXPECT_TRUE(std::isnan(p.y));
+        break;
+    }
+  }
+}
+
+// Whether the exact test finds the directions of slots 1 and 80 quiet.
+int ExactLivePairs(const GlobalState& s, const ScalarPlan& plan) {
+  const Extended ax = std::fabs(s.TaonX[1] - s.TaonX[80]), ay = std::fabs(s.TaonY[1] - s.TaonY[80]),
+                 az = std::fabs(s.TaonZ[1] - s.TaonZ[80]);
+  return plan.quiet[3].Holds(ax, ay, az) && plan.quiet[1].Holds(ax, ay, az) ? 0 : 1;
+}
+
+// The quick test skips exactly the pairs the exact test on the extended
+// differences skips, where the two slots lie far from the origin against
+// their distance (a difference that the doubles round away), at the box's
+// ends, with coordinates near and beyond the doubles' range, and with
+// coordinates that the x87 refuses: the plain law's bits, or its failure.
+TEST(ForceEvaluator, TheQuickQuietTestSkipsThePairsOfTheExactOne) {
+  GlobalState base = DefaultState();
+  SetParams(base, Params::AllDiffer);
+  ScalarPlan plan;
+  ASSERT_TRUE(MakeScalarPlan(base.RunParameters, false, LawMath::Correct,
+                             {false, true, false, true}, plan));
+  const QuietBox& box1 = plan.quiet[1];
+  const QuietBox& box3 = plan.quiet[3];
+  const Extended up = 1 + 0x1p-62L, down = 1 - 0x1p-62L;
+  const Extended distances[] = {box1.from * down, box1.from,      box1.from * up, box3.from * down,
+                                box3.from,        box3.from * up, box1.to * down, box1.to,
+                                box1.to * up,     box3.to * down, box3.to,        box3.to * up};
+  const Extended offsets[] = {0,       1e15L,    -3e17L, 0x1p1000L,      0x1p1001L,
+                              1e4000L, -1e4000L, kNaN,   kSignallingNaN, kUnnormal};
+  const std::array<Extended, 3> directions[] = {{1, 0, 0}, {0.3L, -1, 0.7L}};
+  int skipped = 0;
+  for (const RoutineSet& set : AllRoutineSets()) {
+    SCOPED_TRACE(set.name);
+    const std::unique_ptr<ForceEvaluator> evaluator = EvaluatorFor(set);
+    for (const Extended c : offsets) {
+      for (const Extended r : distances) {
+        for (const auto& d : directions) {
+          SCOPED_TRACE(testing::Message() << "offset " << c << " r = " << r << " d " << d[1]);
+          GlobalState s = base;
+          ForceRequest rq = LonePair(s, 80, r, d, {false, false, set.math});
+          // Slot 1 at (c, 0, 0), the other as far off in y and z as c allows.
+          s.TaonX[1] = c, s.TaonX[80] = c + s.TaonX[80];
+          const std::optional<ForceResult> want = PlainOrFailure(s, rq);
+          ForceResult got;
+          ASSERT_EQ(evaluator->Evaluate(rq, got, 1), want.has_value());
+          if (!want) continue;
+          EXPECT_TRUE(SameForces(got, *want));
+          const int live = ExactLivePairs(s, plan);
+          EXPECT_EQ(evaluator->LivePairs(), live);
+          skipped += 1 - live;
+        }
+      }
+    }
+  }
+  EXPECT_GT(skipped, 0);
 }
 
 // The common case: a few taons together and the absent slots parked far

@@ -165,6 +165,31 @@ TEST(Step, BlockadeXForcesSeeTheCopiedBackPositions) {
   }
 }
 
+// With blockade, the fast form's first phase moves slot 10 alone and its
+// second, whose partner 10 brings group 1 in, cannot make that group's plan
+// (A1 G1 of the exponential part overflows) where the plain law never needs
+// it (no partner lies beyond G1): the plain step then starts from the state
+// before the step, not from the one the first phase left.
+TEST(Step, AFastFormGivenUpMidStepRestartsFromTheStateBefore) {
+  GlobalState s = DefaultState();
+  PlaceLattice(s, 5, 0.8L, 1);
+  for (int i = 1; i <= MaxTaons; ++i) s.TaonPresent[i] = i == 10 || i == 72 || i == 73 ? 1 : 0;
+  s.NextUX[10] = 2, s.NextUY[10] = -1;
+  s.RunParameters.A1 = 1e3000L, s.RunParameters.G1 = 1e3000L;
+  RunSwitches sw;
+  sw.Blockade = true;
+  sw.law.ExpPartOn = true;
+  GlobalState want = s;
+  TranscribedStep(want, sw);
+  ASSERT_FALSE(Same(want.NextX[10], s.NextX[10]));
+  for (int threads : {1, 2}) {
+    GlobalState got = s;
+    Step(got, sw, threads);
+    EXPECT_TRUE(SameMotion(got, want)) << threads;
+    EXPECT_EQ(got.StepCount, 1);
+  }
+}
+
 TEST(Step, CoolingShrinksEveryVelocityWithoutForces) {
   GlobalState s = DefaultState();  // nobody present: every force is 0
   for (int i = 1; i <= MaxTaons; ++i) s.NextUX[i] = i, s.NextUY[i] = -i, s.NextUZ[i] = 0.5L;
