@@ -1,6 +1,5 @@
 #include "core/lawfast.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "core/lawfast_kernel.h"
@@ -100,19 +99,7 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   WorkerPool* pool = wanted > 1 ? lease.pool() : nullptr;
   const int count = pool != nullptr ? pool->Prepare(wanted) : 1;
   const MathRoutines& math = fixedMath_ != nullptr ? *fixedMath_ : RoutinesFor(request.law.math);
-  // On more threads than one, the pairs read the positions from a copy of
-  // the evaluator's own: the row sums' afterSum may write the request's
-  // positions, and each line of them that a law thread had read would cost
-  // that write a round to the other core.
-  ForceRequest shared = request;
-  if (count > 1) {
-    const auto n = static_cast<size_t>(request.slotCount) + 1;
-    std::copy_n(request.x->begin(), n, positions_[0].begin());
-    std::copy_n(request.y->begin(), n, positions_[1].begin());
-    std::copy_n(request.z->begin(), n, positions_[2].begin());
-    shared.x = &positions_[0], shared.y = &positions_[1], shared.z = &positions_[2];
-  }
-  PairKernel kernel(shared, *plan, pairs_, math, result, terms_.data(), live_.data());
+  PairKernel kernel(request, *plan, pairs_, math, result, terms_.data(), live_.data());
   EvaluationSchedule schedule(kernel, count);
   const auto start = std::chrono::steady_clock::now();
   if (count > 1) {

@@ -44,8 +44,10 @@ namespace orv {
 // summed, on the thread that summed it: what the caller would otherwise do
 // slot by slot once the evaluation is over, spread over the law threads. It
 // runs after every pair scalar of the evaluation, so it may change the
-// positions the request points to, but only slot k's own data. The error
-// flags it raises fail the evaluation like those of the law.
+// positions the request points to, but only slot k's own data; the step's
+// moves write other arrays, since each line of the positions that a law
+// thread had read would cost such a write a round to the other core. The
+// error flags it raises fail the evaluation like those of the law.
 struct SlotWork {
   void (*run)(void* context, int k, Extended fx, Extended fy, Extended fz) = nullptr;
   void* context = nullptr;
@@ -157,9 +159,8 @@ class ForceEvaluator {
   bool planMade_ = false;  // plan_ was made from planInputs_
   PlanInputs planInputs_;
   ScalarPlan plan_;
-  std::vector<ForceTerms> terms_;                   // the terms on k from j in cell k * (n + 1) + j
-  std::vector<uint8_t> live_;                       // by pair: which of its directions are live
-  std::array<SlotArray<Extended>, 3> positions_{};  // x, y, z that the pairs read on many threads
+  std::vector<ForceTerms> terms_;  // the terms on k from j in cell k * (n + 1) + j
+  std::vector<uint8_t> live_;      // by pair: which of its directions are live
   bool exactThreads_ = false;
   ThreadChoice choice_;  // unless exactThreads_
   int livePairs_ = -1;   // of the last evaluation on pairs_, -1 before the first
