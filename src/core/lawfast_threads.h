@@ -15,17 +15,19 @@ namespace orv {
 // - LivePairNanos and ListedPairNanos: one thread's time for a pair that is
 //   not quiet, and for a listed pair beyond its scalar (its box test, its
 //   live mark, its cell in a row sum), fitted to one-thread steps of 1, 10,
-//   25, 50 and 100 present taons (12, 68, 294, 1084 and 3965 us; the fixed
-//   10 us of a step is no work that threads share);
+//   25, 50 and 100 present taons (6.8, 48, 230, 889 and 3325 us, medians
+//   of three; the fit's fixed 5.4 us of a step is no work that threads
+//   share);
 // - GoParallelNanos and ThreadNanos: what going parallel at all and each
-//   thread more add to a step of one present taon, where there is no work
-//   to share: 11.4 us on one thread, 13-15 on two, 16-17 on eight, 18 on 15,
-//   at load 3-5. Steps with more work lose more to the lines that pass
-//   between the cores; ThreadChoice measures what is left.
-inline constexpr double LivePairNanos = 800;
-inline constexpr double ListedPairNanos = 20;
-inline constexpr double GoParallelNanos = 3000;
-inline constexpr double ThreadNanos = 500;
+//   thread more add to a step of one present taon, where there is next to
+//   no work to share: 6.8 us on one thread, 10.2 on two, 11.1 on four, 12.8
+//   on eight, 13.2 on 15, at load 3-4. Steps with more work lose more to
+//   the lines that pass between the cores; ThreadChoice measures what is
+//   left.
+inline constexpr double LivePairNanos = 660;
+inline constexpr double ListedPairNanos = 13;
+inline constexpr double GoParallelNanos = 4000;
+inline constexpr double ThreadNanos = 300;
 
 // The threads for an evaluation of `pairs` listed pairs of which `livePairs`
 // are expected not to be quiet, on at most `cpus` CPUs: as many as make the
