@@ -17,20 +17,26 @@ namespace {
 // and the others waited at the barrier for it (50 of a 340 us step).
 constexpr int PairChunkMin = 4;
 constexpr int PairShareDivisor = 3;
-// Row cells (a target's partners) that make a row block worth its own
-// participant: below this the lines that a block's rows write on another
-// thread (the target's terms and what afterSum writes) cost more than its
-// sums. A row of 100 partners adds 300 extended numbers.
-constexpr int RowCellsPerBlock = 500;
+// Row cells (a target's partners) below which every row is summed on the
+// calling thread, and the cells that make each further row block worth its
+// own participant. A row summed on another thread costs the lines of its
+// terms and of its move twice (there, and back to the thread that goes on
+// with the step): BM_ThreadCosts on 15 threads, in turns, took ten present
+// taons (1000 cells) 25 us a step on one block against 29-34 on two, and
+// 25 present taons (2500 cells) 45-47 us on ten blocks, 49-50 on one or five
+// and 54 on two.
+constexpr int RowCellsAlone = 1500;
+constexpr int RowCellsPerBlock = 250;
 // How long a participant done with its pairs spins for the others before it
 // sleeps.
 constexpr int BarrierMicros = 100;
 
-// The row blocks of an evaluation: one per RowCellsPerBlock cells, at least
-// one and at most one per participant.
+// The row blocks of an evaluation: one below RowCellsAlone cells, else one
+// per RowCellsPerBlock cells, at most one per participant.
 int RowBlocks(int rows, int partners, int participants) {
-  const int worth = rows * partners / RowCellsPerBlock;
-  return worth < 1 ? 1 : worth < participants ? worth : participants;
+  const int cells = rows * partners;
+  const int worth = cells < RowCellsAlone ? 1 : cells / RowCellsPerBlock;
+  return worth < participants ? worth : participants;
 }
 
 }  // namespace
