@@ -13,7 +13,9 @@
 // - Each pair gives the force terms of both its directions at once, from one
 //   quotient (sigma u) / r: the row sums then only add them up.
 // - A pair whose every term is certainly 0 (a quiet pair, see QuietBox in
-//   core/lawfast_scalar.h) is not computed, and its row sums leave it out.
+//   core/lawfast_scalar.h) is not computed, and its row sums leave it out;
+//   most quiet pairs are found by a rough test in doubles made once per
+//   evaluation, the rest by the exact one.
 // - Pair scalars and row sums are spread over the process's law threads (see
 //   PoolLease in core/workerpool.h), as many as the work of the step calls
 //   for and the steps' times bear out (see core/lawfast_threads.h), in one
