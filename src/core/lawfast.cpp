@@ -92,7 +92,7 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
     // The CPUs are asked for (a system call) only where the work pays a thread more.
     wanted = ThreadsFor(threads, expectedLive, pairCount, MaxTaons);
     if (wanted > 1) wanted = ThreadsFor(threads, expectedLive, pairCount, UsableCpus());
-    wanted = choice_.Next(wanted);
+    wanted = choice_.Next(wanted, ForetoldSpeedUp(wanted, expectedLive, pairCount));
   }
   // The process's law threads, unless another evaluation holds them.
   const PoolLease lease;

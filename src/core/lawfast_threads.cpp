@@ -6,17 +6,35 @@
 
 namespace orv {
 
+namespace {
+
+// The model's time of a step of `work` nanoseconds on t threads.
+double NanosOn(double work, int t) {
+  return t <= 1 ? work : work / t + GoParallelNanos + ThreadNanos * (t - 1);
+}
+
+double WorkNanos(int livePairs, int pairs) {
+  return LivePairNanos * livePairs + ListedPairNanos * pairs;
+}
+
+}  // namespace
+
 int ThreadsFor(int threads, int livePairs, int pairs, int cpus) {
   int most = cpus < MaxTaons ? cpus : MaxTaons;
   if (threads >= 1 && threads < most) most = threads;
-  const double work = LivePairNanos * livePairs + ListedPairNanos * pairs;
+  const double work = WorkNanos(livePairs, pairs);
   int best = 1;
   double bestNanos = work;
   for (int t = 2; t <= most; ++t) {
-    const double nanos = work / t + GoParallelNanos + ThreadNanos * (t - 1);
+    const double nanos = NanosOn(work, t);
     if (nanos < bestNanos) best = t, bestNanos = nanos;
   }
   return best;
+}
+
+double ForetoldSpeedUp(int t, int livePairs, int pairs) {
+  const double work = WorkNanos(livePairs, pairs);
+  return work > 0 ? work / NanosOn(work, t) : 1;
 }
 
 void ThreadChoice::Estimate::Add(double sample, double weight) {
@@ -45,9 +63,9 @@ int ThreadChoice::Between() const {
                                  : static_cast<int>(between);
 }
 
-int ThreadChoice::Next(int proposed) {
-  chosen_ = proposed > 1;
-  if (!chosen_) return 1;
+int ThreadChoice::Next(int proposed, double foretold) {
+  chosen_ = proposed > 1 && foretold < SureSpeedUp;
+  if (!chosen_) return proposed > 1 ? proposed : 1;
   // A new proposal keeps the estimate of the old: the work changed little
   // since the last evaluation, and the estimate follows it.
   proposed_ = proposed;

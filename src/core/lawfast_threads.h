@@ -36,16 +36,29 @@ inline constexpr double ThreadNanos = 300;
 // on one thread and W / t + GoParallelNanos + (t - 1) ThreadNanos on t.
 int ThreadsFor(int threads, int livePairs, int pairs, int cpus);
 
+// What the costs above foretell a step on t threads to take against one
+// thread's (1 for t = 1).
+double ForetoldSpeedUp(int t, int livePairs, int pairs);
+
 // The choice between one thread and the model's proposal, by the measured
 // time of the evaluations on each. The first evaluations measure both (the
 // first on a count after another is a warm-up: threads that slept wake, and
 // their caches fill, so that it is not counted); then the faster runs, and
 // the other is measured again now and then, the more seldom the more it
-// loses, so that measuring costs about a hundredth of the time.
+// loses, so that measuring costs about a hundredth of the time. A proposal
+// that the model foretells at least SureSpeedUp times as fast as one thread
+// is taken as it stands: there no load of a machine has made the threads
+// slower than one (25 present taons ran 1.3-1.8 times as fast on threads as
+// on one at load 15-25, where the model foretells 9.7), and a one-thread
+// step measured at the start of each short run took the 100-taon cloud's
+// 200-step runs 12 % longer.
 class ThreadChoice {
  public:
-  // The count for the next evaluation, for the model's proposal.
-  int Next(int proposed);
+  static constexpr double SureSpeedUp = 6;
+
+  // The count for the next evaluation, for the model's proposal and what it
+  // foretells that count to give against one thread.
+  int Next(int proposed, double foretold);
   // The wall time of the evaluation just run on `threads` threads (fewer
   // than Next said when the law threads were busy or could not be started).
   void Took(int threads, double micros);

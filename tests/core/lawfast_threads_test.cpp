@@ -14,10 +14,13 @@ struct Runs {
   double micros = 0;
   int onMany = 0;
 };
+// The model's foretold speed-up of the proposal, below SureSpeedUp.
+constexpr double Unsure = 2;
+
 Runs RunFor(ThreadChoice& c, int n, double one, double many, int proposed = 8) {
   Runs r;
   for (int i = 0; i < n; ++i) {
-    const int t = c.Next(proposed);
+    const int t = c.Next(proposed, Unsure);
     const double us = t > 1 ? many : one;
     c.Took(t, us);
     r.micros += us;
@@ -31,7 +34,25 @@ TEST(ThreadChoice, AProposalOfOneThreadIsOneAndTeachesNothing) {
   EXPECT_EQ(RunFor(c, 50, 5, 1, 1).onMany, 0);
   // The times of those evaluations are not taken for one thread's: the
   // proposal of more is measured, then one thread.
-  EXPECT_EQ(c.Next(8), 8);
+  EXPECT_EQ(c.Next(8, Unsure), 8);
+}
+
+// Where the model foretells a large gain, its proposal runs from the start
+// and one thread is never measured, and the times teach nothing.
+TEST(ThreadChoice, TakesAProposalTheModelIsSureOfAsItStands) {
+  ThreadChoice c;
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_EQ(c.Next(15, ThreadChoice::SureSpeedUp), 15) << i;
+    c.Took(15, 500);  // slower than one thread's 50 below, yet not measured
+  }
+  // Unsure again: the proposal's threads are warm, so its first evaluation
+  // counts; then one thread's warm-up and measurement.
+  const int firsts[] = {15, 1, 1, 1};
+  for (const int want : firsts) {
+    const int t = c.Next(15, Unsure);
+    EXPECT_EQ(t, want);
+    c.Took(t, t > 1 ? 100 : 50);
+  }
 }
 
 // Both counts are measured first, each after a warm-up that is not counted;
@@ -46,7 +67,7 @@ TEST(ThreadChoice, KeepsToTheFasterAndMeasuresTheSlowerSeldom) {
     ThreadChoice c;
     const int firsts[] = {8, 8, 1, 1};
     for (const int want : firsts) {
-      const int t = c.Next(8);
+      const int t = c.Next(8, Unsure);
       EXPECT_EQ(t, want);
       c.Took(t, t > 1 ? k.many : k.one);
     }
@@ -78,9 +99,9 @@ TEST(ThreadChoice, FollowsAChangeOfWhichIsFaster) {
 TEST(ThreadChoice, ForgetMeasuresBothAgain) {
   ThreadChoice c;
   RunFor(c, 100, 50, 100);
-  ASSERT_EQ(c.Next(8), 1);
+  ASSERT_EQ(c.Next(8, Unsure), 1);
   c.Forget();
-  EXPECT_EQ(c.Next(8), 8);
+  EXPECT_EQ(c.Next(8, Unsure), 8);
 }
 
 }  // namespace
