@@ -45,8 +45,8 @@ void PairList::Build(const ForceRequest& rq) {
       p.jk = target[j] && present[k] != 0;
       if (!p.kj && !p.jk) continue;
       const auto index = static_cast<uint16_t>(pairs.size());
-      pairOf[static_cast<size_t>(k * (n + 1) + j)] = index;
-      pairOf[static_cast<size_t>(j * (n + 1) + k)] = index;
+      pairOf[Cell(k, j)] = index;
+      pairOf[Cell(j, k)] = index;
       pairs.push_back(p);
       if (p.kj) usedGroups[groupOf[j]] = true;
       if (p.jk) usedGroups[groupOf[k]] = true;

@@ -97,6 +97,10 @@ struct PairList {
 
   bool Matches(const ForceRequest& rq) const;
   void Build(const ForceRequest& rq);
+  // The cell of row k, partner j, in pairOf.
+  size_t Cell(int k, int j) const {
+    return static_cast<size_t>(k) * static_cast<size_t>(n + 1) + static_cast<size_t>(j);
+  }
 };
 
 // What the row sum of slot k adds for partner j: the three components of the

@@ -199,7 +199,7 @@ void PairKernel::SumRow(int row) {
   // A quiet direction's terms are +0 or -0 and are left out: the sum starts
   // from +0 and never becomes -0, and adding a zero to anything else changes
   // no bit.
-  const uint16_t* pairOf = &pairs_.pairOf[static_cast<size_t>(k * stride_)];
+  const uint16_t* pairOf = &pairs_.pairOf[pairs_.Cell(k, 0)];
   for (const int j : pairs_.partners) {
     // Row k is the pair's first slot for a partner above k.
     if (j == k || (live_[pairOf[j]] & (j > k ? KJLive : JKLive)) == 0) continue;
