@@ -19,8 +19,12 @@ ForceRequest RequestFor(const GlobalState& state, const LawSwitches& law) {
   return rq;
 }
 
+bool PairList::SamePresent(const ForceRequest& rq) const {
+  return n == rq.slotCount && present == *rq.present;
+}
+
 bool PairList::Matches(const ForceRequest& rq) const {
-  return n == rq.slotCount && present == *rq.present && target == rq.target;
+  return SamePresent(rq) && target == rq.target;
 }
 
 void PairList::Build(const ForceRequest& rq) {
@@ -75,7 +79,7 @@ bool ForceEvaluator::EvaluateInto(const ForceRequest& request, ForceResult* resu
   if (!pairs_.Matches(request)) {
     // Other targets alone (the phases of a step with blockade) keep the
     // measured thread times; other taons present make other work.
-    if (pairs_.n != request.slotCount || pairs_.present != *request.present) choice_.Forget();
+    if (!pairs_.SamePresent(request)) choice_.Forget();
     pairs_.Build(request), livePairs_ = -1;
   }
   const ScalarPlan* plan = PlanFor(request);

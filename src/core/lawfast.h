@@ -19,9 +19,8 @@
 // - Pair scalars and row sums are spread over the process's law threads (see
 //   PoolLease in core/workerpool.h), as many as the work of the step calls
 //   for and the steps' times bear out (see core/lawfast_threads.h), in one
-//   hand-off; every sum still runs over its
-//   partners in ascending slot order, so the thread count never changes a
-//   bit.
+//   hand-off; every sum still runs over its partners in ascending slot
+//   order, so the thread count never changes a bit.
 //
 // Its rooms: this one takes the request and keeps the pair list and the plan;
 // core/lawfast_schedule.h hands pairs and rows to the threads;
@@ -96,6 +95,8 @@ struct PairList {
   std::array<bool, 4> usedGroups{};  // groups of the partners that some target pairs with
 
   bool Matches(const ForceRequest& rq) const;
+  // The same slots present as in rq (the targets aside).
+  bool SamePresent(const ForceRequest& rq) const;
   void Build(const ForceRequest& rq);
   // The cell of row k, partner j, in pairOf.
   size_t Cell(int k, int j) const {

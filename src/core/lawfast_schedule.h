@@ -1,11 +1,13 @@
 // Who works on what, and when, in one fast evaluation: the participants take
 // pairs in chunks, each from its own block first and then from the others',
-// wait until every pair taken is done once none is left, and then sum rows, each its own block
-// first: as many blocks as the rows' cells make worth it, since a row summed on another thread than
-// the one that goes on with the step costs its lines. Nothing waits for a participant that has not
-// started: the others take its pairs and its rows, so that the law threads' pool may leave it out.
-// The arithmetic is the kernel's (core/lawfast_kernel.h); nothing here touches a number, so the
-// thread count never changes a bit.
+// wait until every pair taken is done once none is left, and then sum rows,
+// each its own block first: as many blocks as the rows' cells make worth it,
+// since a row summed on another thread than the one that goes on with the
+// step costs its lines. Nothing waits for a participant that has not
+// started: the others take its pairs and its rows, so that the law threads'
+// pool may leave it out. The arithmetic is the kernel's
+// (core/lawfast_kernel.h); nothing here touches a number, so the thread
+// count never changes a bit.
 #pragma once
 
 #include <atomic>
